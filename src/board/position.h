@@ -1,0 +1,79 @@
+// The board record, FEN setup, move text, making and unmaking moves and the
+// draw tests. This is the chief header of the board: it pulls in the basic
+// types, the tables and the move generator.
+#pragma once
+
+#include "board/tables.h"
+#include "board/types.h"
+
+enum { HISTORY_SIZE = 256 };
+
+struct Position {
+  Bitboard colour_bb[2];
+  Bitboard type_bb[6];
+  int32_t piece_count[2][6];
+  int32_t game_phase;
+  int32_t board[64];
+  int32_t king_square[2];
+  int32_t material[2];
+  int32_t pst_mg[2];
+  int32_t pst_eg[2];
+  int32_t side_to_move;
+  int32_t castle_flags;
+  int32_t ep_square;
+  int32_t reversible_plies;
+  int32_t history_len;
+  uint64_t key;
+  uint64_t pawns_key;
+  uint64_t history_keys[HISTORY_SIZE];
+};
+
+struct UndoInfo {
+  int32_t captured_type;
+  int32_t castle_flags;
+  int32_t ep_square;
+  int32_t reversible_plies;
+  uint64_t key;
+  uint64_t pawns_key;
+};
+
+inline Bitboard Occupancy(const Position& pos) {
+  return pos.colour_bb[WHITE] | pos.colour_bb[BLACK];
+}
+inline Bitboard Pieces(const Position& pos, int colour, int type) {
+  return pos.colour_bb[colour] & pos.type_bb[type];
+}
+
+uint64_t ComputeKey(const Position& pos);
+uint64_t ComputePawnsKey(const Position& pos);
+
+extern const char START_FEN[];
+
+// Sets every field of the position from the FEN text. Text that does not
+// describe a playable position (bad placement, unknown letters, not exactly one
+// king a side, more material than a game can reach, pawns on the first or last
+// rank, the side not to move in check) is refused: the function returns false
+// and leaves the position as it was.
+bool SetupFromFen(Position& pos, const char* text);
+
+// Reads a move in coordinate text (e2e4, e7e8q) for the position and gives it
+// its kind. No legality test; the text must have at least four characters and
+// name squares on the board, otherwise the result is 0.
+Move TextToMove(const Position& pos, const char* text);
+
+// Writes 4 or 5 characters and a NUL.
+void MoveToText(Move move, char* buffer);
+
+void MakeMove(Position& pos, Move move, UndoInfo& undo);
+void UnmakeMove(Position& pos, Move move, const UndoInfo& undo);
+void MakeNullMove(Position& pos, UndoInfo& undo);
+void UnmakeNullMove(Position& pos, const UndoInfo& undo);
+
+bool IsRepetition(const Position& pos);
+
+// Plays a game move given as text if it is a legal move of the position, and
+// starts the key history afresh after an irreversible move. Returns false
+// (position unchanged) for a word that is no legal move.
+bool PlayGameMove(Position& pos, const char* text);
+
+#include "board/movegen.h"

@@ -1,0 +1,125 @@
+#include "board/tables.h"
+
+const char PIECE_LETTERS[13] = "PpNnBbRrQqKk";
+
+int BitIndex[64];
+
+Bitboard RankMask[64];
+Bitboard FileMask[64];
+Bitboard DiagMask[64];
+Bitboard AntiDiagMask[64];
+
+Bitboard RankAttackTable[64][64];
+Bitboard FileAttackTable[64][64];
+Bitboard DiagAttackTable[64][64];
+Bitboard AntiDiagAttackTable[64][64];
+
+Bitboard PawnAttackTable[2][64];
+Bitboard KnightAttackTable[64];
+Bitboard KingAttackTable[64];
+Bitboard EmptyBishopAttacks[64];
+Bitboard EmptyRookAttacks[64];
+
+int CastleRightsMask[64];
+
+uint64_t PieceKey[12][64];
+uint64_t CastleKey[16];
+uint64_t EpKey[8];
+
+const int PhaseWeight[7] = {0, 1, 1, 2, 4, 0, 0};
+
+namespace {
+
+uint64_t KeyGenerator = 1;
+
+uint64_t NextKey() {
+  KeyGenerator = KeyGenerator * 1103515245ULL + 12345ULL;
+  return KeyGenerator;
+}
+
+// Builds one slider table. The line position of a square is its file, or its
+// rank for file lines; bit k of the index stands for line position k + 1.
+void BuildLineTable(Bitboard table[64][64], int step1, int step2, bool by_rank) {
+  const int steps[2] = {step1, step2};
+  for (int s = 0; s < 64; s++) {
+    int x0 = (s >> 3) * 16 + (s & 7);
+    for (int w = 0; w < 64; w++) {
+      Bitboard set = 0;
+      for (int step : steps) {
+        int x = x0;
+        for (;;) {
+          x += step;
+          if (x & 0x88) break;
+          int sq = (x & 7) + 8 * (x >> 4);
+          set |= SquareBit(sq);
+          int p = by_rank ? (sq >> 3) : (sq & 7);
+          if ((((w << 1) >> p) & 1) != 0) break;
+        }
+      }
+      table[s][w] = set;
+    }
+  }
+}
+
+Bitboard StepTargets(int s, const int (*deltas)[2], int count) {
+  Bitboard set = 0;
+  int f = s & 7, r = s >> 3;
+  for (int i = 0; i < count; i++) {
+    int nf = f + deltas[i][0], nr = r + deltas[i][1];
+    if (nf >= 0 && nf < 8 && nr >= 0 && nr < 8) set |= SquareBit(nr * 8 + nf);
+  }
+  return set;
+}
+
+}  // namespace
+
+void InitBoardTables() {
+  for (int i = 0; i < 64; i++) BitIndex[((1ULL << i) * 0x0218A392CD3D5DBFULL) >> 58] = i;
+
+  for (int s = 0; s < 64; s++) {
+    int f = s & 7, r = s >> 3;
+    RankMask[s] = 0xFFULL << (8 * r);
+    FileMask[s] = 0x0101010101010101ULL << f;
+    int t = f - r;
+    DiagMask[s] = r < f ? 0x8040201008040201ULL >> (8 * t) : 0x8040201008040201ULL << (-8 * t);
+    int u = f + r - 7;
+    AntiDiagMask[s] =
+        u > 0 ? 0x0102040810204080ULL << (8 * u) : 0x0102040810204080ULL >> (-8 * u);
+  }
+
+  BuildLineTable(RankAttackTable, 1, -1, false);
+  BuildLineTable(FileAttackTable, 16, -16, true);
+  BuildLineTable(DiagAttackTable, 17, -17, false);
+  BuildLineTable(AntiDiagAttackTable, 15, -15, false);
+
+  static const int knight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
+                                   {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  static const int king[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1},
+                                 {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  static const int white_pawn[2][2] = {{-1, 1}, {1, 1}};
+  static const int black_pawn[2][2] = {{-1, -1}, {1, -1}};
+  for (int s = 0; s < 64; s++) {
+    KnightAttackTable[s] = StepTargets(s, knight, 8);
+    KingAttackTable[s] = StepTargets(s, king, 8);
+    PawnAttackTable[WHITE][s] = StepTargets(s, white_pawn, 2);
+    PawnAttackTable[BLACK][s] = StepTargets(s, black_pawn, 2);
+    EmptyRookAttacks[s] = RankAttackTable[s][0] | FileAttackTable[s][0];
+    EmptyBishopAttacks[s] = DiagAttackTable[s][0] | AntiDiagAttackTable[s][0];
+  }
+
+  for (int s = 0; s < 64; s++) CastleRightsMask[s] = 15;
+  CastleRightsMask[0] = 13;   // a1
+  CastleRightsMask[4] = 12;   // e1
+  CastleRightsMask[7] = 14;   // h1
+  CastleRightsMask[56] = 7;   // a8
+  CastleRightsMask[60] = 3;   // e8
+  CastleRightsMask[63] = 11;  // h8
+
+  // The key values are part of the book file format: never change the
+  // generator or the draw order.
+  KeyGenerator = 1;
+  for (int p = 0; p < 12; p++)
+    for (int s = 0; s < 64; s++) PieceKey[p][s] = NextKey();
+  for (int c = 0; c < 16; c++) CastleKey[c] = NextKey();
+  for (int f = 0; f < 8; f++) EpKey[f] = NextKey();
+}

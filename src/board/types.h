@@ -1,0 +1,87 @@
+// Basic codes shared by the whole engine: squares, colours, pieces, bitboards,
+// the move word, score constants and the bit utilities.
+#pragma once
+
+#include <cstdint>
+
+typedef uint64_t Bitboard;
+typedef int Move;
+
+enum { WHITE = 0, BLACK = 1 };
+enum { PAWN = 0, KNIGHT = 1, BISHOP = 2, ROOK = 3, QUEEN = 4, KING = 5, NO_TYPE = 6 };
+enum { NO_PIECE = 12 };
+enum { NO_SQUARE = 64 };
+
+// Piece code = type * 2 + colour; the letter of code c is PIECE_LETTERS[c].
+extern const char PIECE_LETTERS[13];
+inline int PieceType(int code) { return code >> 1; }
+inline int PieceColour(int code) { return code & 1; }
+inline int MakePiece(int colour, int type) { return type * 2 + colour; }
+
+inline int FileOf(int square) { return square & 7; }
+inline int RankOf(int square) { return square >> 3; }
+
+enum {
+  CASTLE_WHITE_SHORT = 1,
+  CASTLE_WHITE_LONG = 2,
+  CASTLE_BLACK_SHORT = 4,
+  CASTLE_BLACK_LONG = 8,
+};
+
+// Move word: bits 0-5 from, 6-11 to, 12-15 kind.
+enum {
+  MOVE_NORMAL = 0,
+  MOVE_CASTLE = 1,
+  MOVE_EN_PASSANT = 2,
+  MOVE_DOUBLE_PUSH = 3,
+  MOVE_PROMOTE_KNIGHT = 4,
+  MOVE_PROMOTE_BISHOP = 5,
+  MOVE_PROMOTE_ROOK = 6,
+  MOVE_PROMOTE_QUEEN = 7,
+};
+
+inline int MoveFrom(Move m) { return m & 63; }
+inline int MoveTo(Move m) { return (m >> 6) & 63; }
+inline int MoveKind(Move m) { return m >> 12; }
+inline bool IsPromotion(Move m) { return (m & 0x4000) != 0; }
+inline Move MakeMoveWord(int from, int to, int kind) { return from + (to << 6) + (kind << 12); }
+
+// Room in every move list. A position that FEN setup accepts has at most
+// 9 queens, 2 rooks, 2 bishops, 2 knights and a king per side, which bounds
+// the pseudo-legal moves well below this.
+enum { MAX_MOVES = 384 };
+enum { MAX_PLY = 64 };
+
+enum {
+  SCORE_INFINITE = 32765,
+  SCORE_MATE = 32000,
+  SCORE_MATE_BOUND = 30000,
+  SCORE_DRAW = 0,
+};
+
+enum { DEPTH_UNIT = 4 };
+
+extern int BitIndex[64];
+
+inline int LowestSquare(Bitboard b) {
+  return BitIndex[((b & (0 - b)) * 0x0218A392CD3D5DBFULL) >> 58];
+}
+
+inline int PopLowest(Bitboard& b) {
+  int s = LowestSquare(b);
+  b &= b - 1;
+  return s;
+}
+
+inline int PopCount(Bitboard b) {
+#if defined(__GNUC__)
+  return __builtin_popcountll(b);
+#else
+  b = b - ((b >> 1) & 0x5555555555555555ULL);
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return (int)((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
+inline Bitboard SquareBit(int square) { return 1ULL << square; }

@@ -1,0 +1,47 @@
+#include "options/diagnostics.h"
+
+#include <cstdio>
+
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval/pst.h"
+
+void PrintPosition(const Position& pos) {
+  const char* rule = "--------------------------------------------\n";
+  std::printf("%s", rule);
+  for (int rank = 7; rank >= 0; rank--) {
+    char row[17];
+    for (int file = 0; file < 8; file++) {
+      int code = pos.board[rank * 8 + file];
+      row[2 * file] = code == NO_PIECE ? '.' : PIECE_LETTERS[code];
+      row[2 * file + 1] = ' ';
+    }
+    row[16] = 0;
+    std::printf("%s %d\n", row, rank + 1);
+  }
+  std::printf("\na b c d e f g h\n");
+  std::printf("Incremental  hash: %llu pawn: %llu \n", (unsigned long long)pos.key,
+              (unsigned long long)pos.pawns_key);
+  std::printf("Recalculated hash: %llu pawn: %llu \n", (unsigned long long)ComputeKey(pos),
+              (unsigned long long)ComputePawnsKey(pos));
+  std::printf("Incremental  pst  mg %d eg %d\n", pos.pst_mg[WHITE] - pos.pst_mg[BLACK],
+              pos.pst_eg[WHITE] - pos.pst_eg[BLACK]);
+  int mg = 0, eg = 0;
+  for (int type = PAWN; type <= KING; type++) {
+    for (int colour = WHITE; colour <= BLACK; colour++) {
+      Bitboard b = Pieces(pos, colour, type);
+      while (b) {
+        int s = PopLowest(b);
+        int sign = colour == WHITE ? 1 : -1;
+        mg += sign * PstMg[colour][type][s];
+        eg += sign * PstEg[colour][type][s];
+      }
+    }
+  }
+  std::printf("Recalculated pst  mg %d eg %d\n", mg, eg);
+  std::printf("%s", rule);
+}
+
+void PrintEvaluation(const Position& pos) {
+  std::printf(" %d \n", Evaluate(pos, -32000, 32000));
+}

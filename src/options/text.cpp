@@ -1,0 +1,28 @@
+#include "options/text.h"
+
+#include <climits>
+
+const char* NextWord(const char* text, char* word, int size) {
+  while (*text == ' ') text++;
+  int n = 0;
+  while (*text != 0 && *text != ' ') {
+    if (n < size - 1) word[n++] = *text;
+    text++;
+  }
+  if (size > 0) word[n] = 0;
+  return text;
+}
+
+int ParseNumber(const char* text) {
+  while (*text == ' ') text++;
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  long long value = 0;
+  while (*text >= '0' && *text <= '9') {
+    value = value * 10 + (*text++ - '0');
+    if (value > (long long)INT_MAX + 1) value = (long long)INT_MAX + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) value = INT_MAX;
+  return (int)value;
+}

@@ -1,0 +1,41 @@
+// Exact transcripts of the protocol texts: feed standard input, compare
+// standard output.
+#include <gtest/gtest.h>
+
+#include "support/engine_process.h"
+
+namespace {
+
+const char kIdLines[] =
+    "id name Tarvik 0.17a VQ\n"
+    "id author Orvin Halbek (based on Selvaro by Teodan Marulis)\n";
+
+TEST(Protocol, PrintsNothingUntilSpokenTo) {
+  int status = 0;
+  EXPECT_EQ(RunEngine("", &status), "");
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Protocol, IsreadyAlwaysAnswers) {
+  EXPECT_EQ(RunEngine("isready\n"), "readyok\n");
+  EXPECT_EQ(RunEngine("   isready\nisready\n"), "readyok\nreadyok\n");
+}
+
+TEST(Protocol, UciStartsWithIdLinesAndEndsWithUciok) {
+  std::string out = RunEngine("uci\n");
+  ASSERT_EQ(out.compare(0, sizeof(kIdLines) - 1, kIdLines), 0) << out;
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_EQ(out.substr(out.size() - 6), "uciok\n");
+}
+
+TEST(Protocol, UnknownAndMiscasedCommandsAreIgnored) {
+  EXPECT_EQ(RunEngine("UCI\nIsready\nhello\nstop\nponderhit\n\nisready\tx\n"), "");
+}
+
+TEST(Protocol, QuitEndsWithStatusZero) {
+  int status = -1;
+  EXPECT_EQ(RunEngine("quit\nisready\n", &status), "");
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace

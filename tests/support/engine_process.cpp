@@ -1,0 +1,164 @@
+#include "support/engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= n;
+  }
+}
+
+int Spawn(const std::vector<std::string>& args, const std::string& cwd, int* to_child,
+          int* from_child) {
+  int in_pipe[2], out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return -1;
+  int pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TARVIK_BINARY));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TARVIK_BINARY, argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  *to_child = in_pipe[1];
+  *from_child = out_pipe[0];
+  return pid;
+}
+
+int WaitExit(int pid, int timeout_ms) {
+  long long deadline = NowMs() + timeout_ms;
+  int status = 0;
+  for (;;) {
+    int r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r < 0) return -1;
+    if (NowMs() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(2000);
+  }
+}
+
+}  // namespace
+
+long long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string RunEngine(const std::string& input, int* exit_status,
+                      const std::vector<std::string>& args, const std::string& cwd) {
+  signal(SIGPIPE, SIG_IGN);
+  int to_child = -1, from_child = -1;
+  int pid = Spawn(args, cwd, &to_child, &from_child);
+  if (pid < 0) return "";
+  // Write from a second process so a large output cannot block the input.
+  int writer = fork();
+  if (writer == 0) {
+    close(from_child);
+    WriteAll(to_child, input.data(), input.size());
+    close(to_child);
+    _exit(0);
+  }
+  close(to_child);
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(from_child, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(buffer, n);
+  }
+  close(from_child);
+  int status = WaitExit(pid, 60000);
+  waitpid(writer, nullptr, 0);
+  if (exit_status) *exit_status = status;
+  return output;
+}
+
+bool StartEngine(EngineProcess& engine, const std::string& cwd) {
+  signal(SIGPIPE, SIG_IGN);
+  engine.pid = Spawn({}, cwd, &engine.to_engine, &engine.from_engine);
+  engine.pending.clear();
+  return engine.pid > 0;
+}
+
+void SendLine(EngineProcess& engine, const std::string& line) {
+  std::string text = line + "\n";
+  WriteAll(engine.to_engine, text.data(), text.size());
+}
+
+bool ReadLine(EngineProcess& engine, std::string& line, int timeout_ms) {
+  long long deadline = NowMs() + timeout_ms;
+  for (;;) {
+    size_t nl = engine.pending.find('\n');
+    if (nl != std::string::npos) {
+      line = engine.pending.substr(0, nl);
+      engine.pending.erase(0, nl + 1);
+      return true;
+    }
+    long long left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd p = {engine.from_engine, POLLIN, 0};
+    int r = poll(&p, 1, (int)left);
+    if (r <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(engine.from_engine, buffer, sizeof(buffer));
+    if (n <= 0) return false;
+    engine.pending.append(buffer, n);
+  }
+}
+
+bool WaitForPrefix(EngineProcess& engine, const std::string& prefix, std::string& line,
+                   int timeout_ms) {
+  long long deadline = NowMs() + timeout_ms;
+  for (;;) {
+    long long left = deadline - NowMs();
+    if (left <= 0) return false;
+    if (!ReadLine(engine, line, (int)left)) return false;
+    if (line.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+}
+
+int StopEngine(EngineProcess& engine, int timeout_ms) {
+  if (engine.to_engine >= 0) close(engine.to_engine);
+  engine.to_engine = -1;
+  int status = WaitExit(engine.pid, timeout_ms);
+  if (engine.from_engine >= 0) close(engine.from_engine);
+  engine.from_engine = -1;
+  return status;
+}
+
+std::string MakeTempDir() {
+  char templ[] = "/tmp/tarvik_test_XXXXXX";
+  char* dir = mkdtemp(templ);
+  return dir ? std::string(dir) : std::string("/tmp");
+}

@@ -1,0 +1,38 @@
+// Drives the built engine program as a child process through its standard
+// input and output, the way a GUI does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the engine with the given arguments, feeds it the whole input and
+// closes its standard input; returns everything it printed on standard
+// output. exit_status receives the exit status (or -1 when it did not exit
+// normally). The working directory is cwd when it is not empty.
+std::string RunEngine(const std::string& input, int* exit_status = nullptr,
+                      const std::vector<std::string>& args = {}, const std::string& cwd = "");
+
+// An engine process kept running for a conversation.
+struct EngineProcess {
+  int pid = -1;
+  int to_engine = -1;
+  int from_engine = -1;
+  std::string pending;  // output read but not yet returned as lines
+};
+
+bool StartEngine(EngineProcess& engine, const std::string& cwd = "");
+void SendLine(EngineProcess& engine, const std::string& line);
+// Reads the next output line; false when none arrives within timeout_ms or the
+// engine closed its output.
+bool ReadLine(EngineProcess& engine, std::string& line, int timeout_ms);
+// Reads lines until one starts with prefix; returns it in line.
+bool WaitForPrefix(EngineProcess& engine, const std::string& prefix, std::string& line,
+                   int timeout_ms);
+// Closes the engine's input and waits for it; returns its exit status.
+int StopEngine(EngineProcess& engine, int timeout_ms = 10000);
+
+// Milliseconds of a monotonic clock.
+long long NowMs();
+
+// A fresh empty directory for a test's files.
+std::string MakeTempDir();
