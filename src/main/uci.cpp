@@ -8,6 +8,7 @@
 #include "main/position_commands.h"
 #include "options/diagnostics.h"
 #include "options/input.h"
+#include "options/settings.h"
 #include "options/text.h"
 
 Position GamePosition;
@@ -27,6 +28,7 @@ void UciCommand() {
 void InitEngine() {
   InitBoardTables();
   InitEvalTables();
+  SetDefaultSettings();
   InitAttackCache();
   setvbuf(stdout, nullptr, _IONBF, 0);
   SetupFromFen(GamePosition, START_FEN);

@@ -1,0 +1,16 @@
+#include "options/settings.h"
+
+#include <cstring>
+
+Settings Options;
+
+void SetDefaultSettings() {
+  std::memset(&Options, 0, sizeof(Options));
+  Options.uci_elo = 2600;
+  Options.user_mode = USER_POWER;
+  std::strcpy(Options.strength_list, " var GM");
+  std::strcpy(Options.style_list, " var tarvik");
+  std::strcpy(Options.book_list,
+              " var active var broad var classic var hypermodern var gambit var normal var tarvik "
+              "var tournament");
+}
