@@ -31,12 +31,12 @@ int StaticExchange(const Position& pos, int from, int to) {
   gain[0] = target == NO_PIECE ? 0 : PieceValue[target >> 1];
 
   // 2. Every attacker of the square, both colours.
-  Bitboard attackers =
-      (PawnAttackTable[BLACK][to] & Pieces(pos, WHITE, PAWN)) |
-      (PawnAttackTable[WHITE][to] & Pieces(pos, BLACK, PAWN)) |
-      (KnightAttackTable[to] & pos.type_bb[KNIGHT]) | (KingAttackTable[to] & pos.type_bb[KING]) |
-      (BishopAttacks(occ, to) & DiagonalSliders(pos)) |
-      (RookAttacks(occ, to) & StraightSliders(pos));
+  Bitboard attackers = (PawnAttackTable[BLACK][to] & Pieces(pos, WHITE, PAWN)) |
+                       (PawnAttackTable[WHITE][to] & Pieces(pos, BLACK, PAWN)) |
+                       (KnightAttackTable[to] & pos.type_bb[KNIGHT]) |
+                       (KingAttackTable[to] & pos.type_bb[KING]) |
+                       (BishopAttacks(occ, to) & DiagonalSliders(pos)) |
+                       (RookAttacks(occ, to) & StraightSliders(pos));
 
   // 3. The first mover leaves its square.
   const int mover_type = pos.board[from] >> 1;

@@ -12,7 +12,9 @@ const Bitboard RANK_2 = 0x000000000000FF00ULL;
 const Bitboard RANK_7 = 0x00FF000000000000ULL;
 
 // Shifts a set towards rank 8 (positive) or rank 1 (negative).
-inline Bitboard Shift(Bitboard b, int delta) { return delta > 0 ? b << delta : b >> -delta; }
+inline Bitboard Shift(Bitboard b, int delta) {
+  return delta > 0 ? b << delta : b >> -delta;
+}
 
 inline Move* EmitPromotions(Move* list, int from, int to) {
   *list++ = MakeMoveWord(from, to, MOVE_PROMOTE_QUEEN);
@@ -142,11 +144,11 @@ Move* GenerateQuietMoves(const Position& pos, Move* list) {
   // 1. Castling, short before long. Only the king's square and the square it
   // passes are tested here; the destination is left to the legality test.
   if (side == WHITE) {
-    if ((pos.castle_flags & CASTLE_WHITE_SHORT) && !(occ & 0x60ULL) &&
-        !IsAttacked(pos, 4, BLACK) && !IsAttacked(pos, 5, BLACK))
+    if ((pos.castle_flags & CASTLE_WHITE_SHORT) && !(occ & 0x60ULL) && !IsAttacked(pos, 4, BLACK) &&
+        !IsAttacked(pos, 5, BLACK))
       *list++ = MakeMoveWord(4, 6, MOVE_CASTLE);
-    if ((pos.castle_flags & CASTLE_WHITE_LONG) && !(occ & 0x0EULL) &&
-        !IsAttacked(pos, 4, BLACK) && !IsAttacked(pos, 3, BLACK))
+    if ((pos.castle_flags & CASTLE_WHITE_LONG) && !(occ & 0x0EULL) && !IsAttacked(pos, 4, BLACK) &&
+        !IsAttacked(pos, 3, BLACK))
       *list++ = MakeMoveWord(4, 2, MOVE_CASTLE);
   } else {
     if ((pos.castle_flags & CASTLE_BLACK_SHORT) && !(occ & 0x6000000000000000ULL) &&
@@ -235,11 +237,21 @@ int IsPseudoLegal(const Position& pos, Move move) {
   const Bitboard occ = Occupancy(pos);
   Bitboard attacks = 0;
   switch (type) {
-    case KNIGHT: attacks = KnightAttackTable[from]; break;
-    case BISHOP: attacks = BishopAttacks(occ, from); break;
-    case ROOK: attacks = RookAttacks(occ, from); break;
-    case QUEEN: attacks = QueenAttacks(occ, from); break;
-    default: attacks = KingAttackTable[from]; break;
+    case KNIGHT:
+      attacks = KnightAttackTable[from];
+      break;
+    case BISHOP:
+      attacks = BishopAttacks(occ, from);
+      break;
+    case ROOK:
+      attacks = RookAttacks(occ, from);
+      break;
+    case QUEEN:
+      attacks = QueenAttacks(occ, from);
+      break;
+    default:
+      attacks = KingAttackTable[from];
+      break;
   }
   return (attacks & SquareBit(to)) != 0;
 }

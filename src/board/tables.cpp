@@ -83,8 +83,7 @@ void InitBoardTables() {
     int t = f - r;
     DiagMask[s] = r < f ? 0x8040201008040201ULL >> (8 * t) : 0x8040201008040201ULL << (-8 * t);
     int u = f + r - 7;
-    AntiDiagMask[s] =
-        u > 0 ? 0x0102040810204080ULL << (8 * u) : 0x0102040810204080ULL >> (-8 * u);
+    AntiDiagMask[s] = u > 0 ? 0x0102040810204080ULL << (8 * u) : 0x0102040810204080ULL >> (-8 * u);
   }
 
   BuildLineTable(RankAttackTable, 1, -1, false);
@@ -92,9 +91,9 @@ void InitBoardTables() {
   BuildLineTable(DiagAttackTable, 17, -17, false);
   BuildLineTable(AntiDiagAttackTable, 15, -15, false);
 
-  static const int knight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
+  static const int knight[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                    {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-  static const int king[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1},
+  static const int king[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                  {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
   static const int white_pawn[2][2] = {{-1, 1}, {1, 1}};
   static const int black_pawn[2][2] = {{-1, -1}, {1, -1}};

@@ -14,12 +14,22 @@ enum { NO_SQUARE = 64 };
 
 // Piece code = type * 2 + colour; the letter of code c is PIECE_LETTERS[c].
 extern const char PIECE_LETTERS[13];
-inline int PieceType(int code) { return code >> 1; }
-inline int PieceColour(int code) { return code & 1; }
-inline int MakePiece(int colour, int type) { return type * 2 + colour; }
+inline int PieceType(int code) {
+  return code >> 1;
+}
+inline int PieceColour(int code) {
+  return code & 1;
+}
+inline int MakePiece(int colour, int type) {
+  return type * 2 + colour;
+}
 
-inline int FileOf(int square) { return square & 7; }
-inline int RankOf(int square) { return square >> 3; }
+inline int FileOf(int square) {
+  return square & 7;
+}
+inline int RankOf(int square) {
+  return square >> 3;
+}
 
 enum {
   CASTLE_WHITE_SHORT = 1,
@@ -40,11 +50,21 @@ enum {
   MOVE_PROMOTE_QUEEN = 7,
 };
 
-inline int MoveFrom(Move m) { return m & 63; }
-inline int MoveTo(Move m) { return (m >> 6) & 63; }
-inline int MoveKind(Move m) { return m >> 12; }
-inline bool IsPromotion(Move m) { return (m & 0x4000) != 0; }
-inline Move MakeMoveWord(int from, int to, int kind) { return from + (to << 6) + (kind << 12); }
+inline int MoveFrom(Move m) {
+  return m & 63;
+}
+inline int MoveTo(Move m) {
+  return (m >> 6) & 63;
+}
+inline int MoveKind(Move m) {
+  return m >> 12;
+}
+inline bool IsPromotion(Move m) {
+  return (m & 0x4000) != 0;
+}
+inline Move MakeMoveWord(int from, int to, int kind) {
+  return from + (to << 6) + (kind << 12);
+}
 
 // Room in every move list. A position that FEN setup accepts has at most
 // 9 queens, 2 rooks, 2 bishops, 2 knights and a king per side, which bounds
@@ -84,4 +104,6 @@ inline int PopCount(Bitboard b) {
 #endif
 }
 
-inline Bitboard SquareBit(int square) { return 1ULL << square; }
+inline Bitboard SquareBit(int square) {
+  return 1ULL << square;
+}

@@ -26,11 +26,15 @@ const int ImbalanceTable[9][9] = {
 };
 // clang-format on
 
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // More than eight pawns only come from hand-written positions; they are
 // valued as eight.
-inline int PawnCount(int n) { return PawnCountValue[n > 8 ? 8 : n]; }
+inline int PawnCount(int n) {
+  return PawnCountValue[n > 8 ? 8 : n];
+}
 
 }  // namespace
 

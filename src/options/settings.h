@@ -7,13 +7,13 @@ enum { USER_NORMAL = 0, USER_POWER = 1 };
 enum { LIST_SIZE = 512, NAME_SIZE = 32 };
 
 struct Settings {
-  int uci_elo;          // strength target, 600..2600
-  int limit_strength;   // UCI_LimitStrength
-  int verbose;          // Verbose
-  int analyse;          // Analyse
-  int verify_book;      // VerifyBook
-  int position_learning;  // PositionLearning
-  int user_mode;        // USER_NORMAL or USER_POWER
+  int uci_elo;                    // strength target, 600..2600
+  int limit_strength;             // UCI_LimitStrength
+  int verbose;                    // Verbose
+  int analyse;                    // Analyse
+  int verify_book;                // VerifyBook
+  int position_learning;          // PositionLearning
+  int user_mode;                  // USER_NORMAL or USER_POWER
   char strength_list[LIST_SIZE];  // combo values, " var X" repeated
   char style_list[LIST_SIZE];
   char book_list[LIST_SIZE];

@@ -1,8 +1,9 @@
 // Perft counts against published values: the standard check that move
 // generation, make/unmake and the legality test agree with every other engine.
+#include "board/perft.h"
+
 #include <gtest/gtest.h>
 
-#include "board/perft.h"
 #include "board/position.h"
 
 namespace {
@@ -29,11 +30,11 @@ const PerftCase kPerftCases[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 3, 13744},  // all castling
     {"8/8/8/8/8/8/6k1/4K2R b K - 0 1", 4, 2073},
     {"8/1k6/8/5N2/8/4n3/8/2K5 w - - 0 1", 4, 20534},
-    {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 5, 18135},          // under-promotions
+    {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 5, 18135},  // under-promotions
     {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 4, 182838},
-    {"8/8/8/2k5/2pP4/8/B7/4K3 b - d3 0 3", 3, 492},     // en passant into a pin
+    {"8/8/8/2k5/2pP4/8/B7/4K3 b - d3 0 3", 3, 492},  // en passant into a pin
     {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 4, 13931},
-    {"8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", 4, 9287},     // en passant exposes the king
+    {"8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", 4, 9287},  // en passant exposes the king
 };
 
 class PerftTable : public testing::TestWithParam<PerftCase> {};

@@ -1,0 +1,165 @@
+// FEN setup, move text, and the refusal of text that is no playable position.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/position.h"
+#include "eval/pst.h"
+#include "eval/weights.h"
+
+namespace {
+
+int Sq(const char* name) {
+  return (name[0] - 'a') + 8 * (name[1] - '1');
+}
+
+TEST(Fen, StartPosition) {
+  Position pos;
+  ASSERT_TRUE(SetupFromFen(pos, START_FEN));
+  EXPECT_EQ(pos.side_to_move, WHITE);
+  EXPECT_EQ(pos.castle_flags, 15);
+  EXPECT_EQ(pos.ep_square, NO_SQUARE);
+  EXPECT_EQ(pos.game_phase, 24);
+  EXPECT_EQ(pos.key, ComputeKey(pos));
+  EXPECT_EQ(pos.pawns_key, ComputePawnsKey(pos));
+  EXPECT_EQ(pos.material[WHITE], 3295);
+  EXPECT_EQ(pos.material[BLACK], 3295);
+  const int counts[6] = {8, 2, 2, 2, 1, 1};
+  for (int t = 0; t < 6; t++) {
+    EXPECT_EQ(pos.piece_count[WHITE][t], counts[t]);
+    EXPECT_EQ(pos.piece_count[BLACK][t], counts[t]);
+  }
+  EXPECT_EQ(pos.king_square[WHITE], Sq("e1"));
+  EXPECT_EQ(pos.king_square[BLACK], Sq("e8"));
+  EXPECT_EQ(pos.board[Sq("d8")], MakePiece(BLACK, QUEEN));
+  EXPECT_EQ(pos.pst_mg[WHITE], pos.pst_mg[BLACK]);
+  EXPECT_EQ(pos.reversible_plies, 0);
+  EXPECT_EQ(pos.history_len, 0);
+}
+
+TEST(Fen, EnPassantSquareOnlyWhenACaptureExists) {
+  Position pos;
+  ASSERT_TRUE(SetupFromFen(pos, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+  EXPECT_EQ(pos.ep_square, NO_SQUARE);
+  EXPECT_EQ(pos.key, ComputeKey(pos));
+  ASSERT_TRUE(SetupFromFen(pos, "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+  EXPECT_EQ(pos.ep_square, 20);
+  Position no_ep = pos;
+  no_ep.ep_square = NO_SQUARE;
+  EXPECT_EQ(pos.key ^ ComputeKey(no_ep), EpKey[4]);
+}
+
+TEST(Fen, CastlingField) {
+  Position pos;
+  ASSERT_TRUE(SetupFromFen(pos, "r3k2r/8/8/8/8/8/8/R3K2R w Kq -"));
+  EXPECT_EQ(pos.castle_flags, 9);
+  ASSERT_TRUE(SetupFromFen(pos, "r3k2r/8/8/8/8/8/8/R3K2R w - -"));
+  EXPECT_EQ(pos.castle_flags, 0);
+  // A right whose rook has left is dropped rather than kept.
+  ASSERT_TRUE(SetupFromFen(pos, "r3k3/8/8/8/8/8/8/R3K2R w KQkq -"));
+  EXPECT_EQ(pos.castle_flags, 1 | 2 | 8);
+  EXPECT_EQ(pos.key, ComputeKey(pos));
+}
+
+TEST(Fen, SideKeysAreComplements) {
+  Position w, b;
+  ASSERT_TRUE(SetupFromFen(w, "4k3/8/8/8/8/8/8/4K2R w K -"));
+  ASSERT_TRUE(SetupFromFen(b, "4k3/8/8/8/8/8/8/4K2R b K -"));
+  EXPECT_EQ(w.key, ~b.key);
+  // No castling rights still carry CastleKey[0].
+  Position none;
+  ASSERT_TRUE(SetupFromFen(none, "4k3/8/8/8/8/8/8/4K3 w - -"));
+  EXPECT_EQ(none.key, PieceKey[10][4] ^ PieceKey[11][60] ^ CastleKey[0]);
+}
+
+TEST(Fen, MalformedTextIsRefusedAndLeavesThePosition) {
+  const char* bad[] = {
+      "",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq -",    // seven squares on rank 1
+      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // nine squares
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq -",  // nine on the last rank
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",            // too few ranks
+      "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // unknown letter
+      "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -",     // no black king
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",            // fields missing
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w  KQkq -",  // two blanks
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kqKQ -",   // letters out of order
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9",  // bad square
+      "Pnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // pawn on the last rank
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+      "/",
+      "kQQQQQQQ/QQQQQQQQ/8/8/8/8/8/7K w - -",  // unreachable material
+      "4k3/8/8/8/8/8/PPPPPPPP/PPPPK3 w - -",   // twelve pawns
+      "4k3/4R3/8/8/8/8/8/4K3 w - -",           // side not to move in check
+      "8/8/8/8/8/8/8/8 w - -",
+  };
+  for (const char* fen : bad) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, START_FEN));
+    Position before = pos;
+    EXPECT_FALSE(SetupFromFen(pos, fen)) << fen;
+    EXPECT_EQ(std::memcmp(&pos, &before, sizeof(pos)), 0) << fen;
+  }
+  Position pos;
+  EXPECT_FALSE(SetupFromFen(pos, nullptr));
+}
+
+TEST(Fen, MoveNumbersAndTrailingTextAreAccepted) {
+  Position pos;
+  EXPECT_TRUE(SetupFromFen(pos, "4k3/8/8/8/8/8/8/4K3 w - - 12 40"));
+  EXPECT_TRUE(SetupFromFen(pos, "4k3/8/8/8/8/8/8/4K3 b - - "));
+  EXPECT_EQ(pos.side_to_move, BLACK);
+}
+
+struct TextCase {
+  const char* fen;
+  const char* text;
+  int kind;
+};
+
+TEST(MoveText, KindsFromThePosition) {
+  const TextCase cases[] = {
+      {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", MOVE_CASTLE},
+      {"4k3/8/8/8/8/8/8/4K2R w K -", "e1f1", MOVE_NORMAL},
+      {START_FEN, "e2e4", MOVE_DOUBLE_PUSH},
+      {START_FEN, "e2e3", MOVE_NORMAL},
+      {"4k3/4P3/8/8/8/8/8/4K3 w - -", "e7e8q", MOVE_PROMOTE_QUEEN},
+      {"n3k3/1P6/8/8/8/8/8/4K3 w - -", "b7a8n", MOVE_PROMOTE_KNIGHT},
+      {"4k3/4P3/8/8/8/8/8/4K3 w - -", "e7e8r", MOVE_PROMOTE_ROOK},
+      {"4k3/4P3/8/8/8/8/8/4K3 w - -", "e7e8b", MOVE_PROMOTE_BISHOP},
+      {"4k3/4P3/8/8/8/8/8/4K3 w - -", "e7e8Q", MOVE_NORMAL},
+      {"4k3/4P3/8/8/8/8/8/4K3 w - -", "e7e8x", MOVE_NORMAL},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", MOVE_EN_PASSANT},
+  };
+  for (const TextCase& c : cases) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, c.fen)) << c.fen;
+    Move m = TextToMove(pos, c.text);
+    EXPECT_EQ(MoveKind(m), c.kind) << c.text;
+    EXPECT_EQ(MoveFrom(m), Sq(c.text));
+    EXPECT_EQ(MoveTo(m), Sq(c.text + 2));
+  }
+}
+
+TEST(MoveText, ShortOrOffBoardTextGivesNoMove) {
+  Position pos;
+  ASSERT_TRUE(SetupFromFen(pos, START_FEN));
+  for (const char* text : {"", "e", "e2", "e2e", "i2i4", "e0e4", "e2e9", "E2E4"})
+    EXPECT_EQ(TextToMove(pos, text), 0) << text;
+}
+
+TEST(MoveText, WritesCoordinates) {
+  char buffer[6];
+  MoveToText(0, buffer);
+  EXPECT_STREQ(buffer, "a1a1");
+  MoveToText(MakeMoveWord(Sq("e7"), Sq("e8"), MOVE_PROMOTE_QUEEN), buffer);
+  EXPECT_STREQ(buffer, "e7e8q");
+  MoveToText(MakeMoveWord(Sq("b2"), Sq("a1"), MOVE_PROMOTE_KNIGHT), buffer);
+  EXPECT_STREQ(buffer, "b2a1n");
+  MoveToText(MakeMoveWord(Sq("e1"), Sq("g1"), MOVE_CASTLE), buffer);
+  EXPECT_STREQ(buffer, "e1g1");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Move generation order, the two disjoint families, attack queries and the
+// pseudo-legality test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "board/board_test_util.h"
+
+namespace {
+
+std::string Texts(const Move* begin, const Move* end) {
+  std::string out;
+  for (const Move* m = begin; m < end; m++) {
+    char text[6];
+    MoveToText(*m, text);
+    if (!out.empty()) out += ' ';
+    out += text;
+  }
+  return out;
+}
+
+std::string Captures(const char* fen) {
+  Position pos;
+  EXPECT_TRUE(SetupFromFen(pos, fen)) << fen;
+  Move moves[MAX_MOVES];
+  return Texts(moves, GenerateCaptureMoves(pos, moves));
+}
+
+std::string Quiets(const char* fen) {
+  Position pos;
+  EXPECT_TRUE(SetupFromFen(pos, fen)) << fen;
+  Move moves[MAX_MOVES];
+  return Texts(moves, GenerateQuietMoves(pos, moves));
+}
+
+TEST(MoveGen, StartPositionOrder) {
+  EXPECT_EQ(Captures(START_FEN), "");
+  EXPECT_EQ(Quiets(START_FEN),
+            "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 "
+            "b1a3 b1c3 g1f3 g1h3");
+}
+
+TEST(MoveGen, PromotionOrder) {
+  EXPECT_EQ(Captures("1r2k3/P7/8/8/8/8/8/4K3 w - -"),
+            "a7b8q a7b8n a7b8r a7b8b a7a8q a7a8n a7a8r a7a8b");
+  // Black: toward the a-file first, then toward h, then forward.
+  EXPECT_EQ(Captures("4k3/8/8/8/8/8/3p4/2N1NK2 b - -"),
+            "d2c1q d2c1n d2c1r d2c1b d2e1q d2e1n d2e1r d2e1b d2d1q d2d1n d2d1r d2d1b");
+}
+
+TEST(MoveGen, CaptureGroupOrder) {
+  // Pawn captures toward a, toward h, en passant (h-side pawn first), then
+  // knights, bishops, rooks, queens and the king.
+  EXPECT_EQ(Captures("4k3/8/8/3PpP2/8/8/8/4K3 w - e6"), "f5e6 d5e6");
+  EXPECT_EQ(Captures("7k/8/2p1pp2/1pnP1n2/N7/1R6/1Q6/K7 w - -"), "d5c6 d5e6 a4c5 b3b5 b2f6");
+}
+
+TEST(MoveGen, QuietOrderIncludesCastlingFirst) {
+  std::string q = Quiets("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+  EXPECT_EQ(q.substr(0, 9), "e1g1 e1c1");
+  q = Quiets("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
+  EXPECT_EQ(q.substr(0, 9), "e8g8 e8c8");
+}
+
+TEST(MoveGen, CastlingConditions) {
+  // In check: no castling.
+  EXPECT_EQ(Quiets("4k3/4r3/8/8/8/8/8/R3K2R w KQ -").find("e1g1"), std::string::npos);
+  // Passed square attacked: not generated; only the destination attacked: generated.
+  EXPECT_EQ(Quiets("4k3/5r2/8/8/8/8/8/R3K2R w KQ -").find("e1g1"), std::string::npos);
+  EXPECT_NE(Quiets("4k3/6r1/8/8/8/8/8/R3K2R w KQ -").find("e1g1"), std::string::npos);
+  // Long castling needs b1 empty too, but b1 may be attacked.
+  EXPECT_EQ(Quiets("4k3/8/8/8/8/8/8/RN2K2R w KQ -").find("e1c1"), std::string::npos);
+  EXPECT_NE(Quiets("1r2k3/8/8/8/8/8/8/R3K2R w KQ -").find("e1c1"), std::string::npos);
+}
+
+// Every move word the generators can emit, and every generated move, agree
+// with IsPseudoLegal; the families are disjoint and complete.
+TEST(MoveGen, PseudoLegalityAgreesWithTheGenerators) {
+  int checked = 0;
+  for (Position pos : RandomPositions(300, 99)) {
+    Move moves[MAX_MOVES];
+    Move* mid = GenerateCaptureMoves(pos, moves);
+    Move* end = GenerateQuietMoves(pos, mid);
+    std::set<Move> generated(moves, end);
+    ASSERT_EQ((long)generated.size(), end - moves) << "a move was emitted twice";
+    for (Move* m = moves; m < mid; m++) {
+      bool capture = pos.board[MoveTo(*m)] != NO_PIECE || MoveKind(*m) == MOVE_EN_PASSANT;
+      ASSERT_TRUE(capture || IsPromotion(*m));
+    }
+    for (Move* m = mid; m < end; m++) {
+      ASSERT_EQ(pos.board[MoveTo(*m)], NO_PIECE);
+      ASSERT_FALSE(IsPromotion(*m) || MoveKind(*m) == MOVE_EN_PASSANT);
+    }
+    for (int from = 0; from < 64; from++)
+      for (int to = 0; to < 64; to++)
+        for (int kind = 0; kind < 8; kind++) {
+          Move m = MakeMoveWord(from, to, kind);
+          ASSERT_EQ(IsPseudoLegal(pos, m) != 0, generated.count(m) == 1)
+              << Texts(&m, &m + 1) << " kind " << kind;
+          checked++;
+        }
+    // Kinds that are never produced are never pseudo-legal.
+    ASSERT_FALSE(IsPseudoLegal(pos, moves[0] | (8 << 12)));
+  }
+  EXPECT_GT(checked, 1000000);
+}
+
+TEST(MoveGen, IsPseudoLegalRejections) {
+  Position pos;
+  ASSERT_TRUE(SetupFromFen(pos, "4k3/4P3/8/8/8/8/3PP3/R3K2R w KQ -"));
+  auto move = [](const char* from, const char* to, int kind) {
+    return MakeMoveWord(SquareOf(from), SquareOf(to), kind);
+  };
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e7", "e8", MOVE_NORMAL)));             // must promote
+  EXPECT_TRUE(IsPseudoLegal(pos, move("e7", "e8", MOVE_PROMOTE_QUEEN)) == 0);  // e8 occupied
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e1", "c1", MOVE_NORMAL)));             // two files, kind 0
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e1", "d2", MOVE_NORMAL)));             // own piece
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e8", "d8", MOVE_NORMAL)));             // side not to move
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e1", "h1", MOVE_CASTLE)));  // not a castling square
+  EXPECT_FALSE(IsPseudoLegal(pos, move("d2", "d3", MOVE_PROMOTE_QUEEN)));
+  ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/8/8/4n3/4P3/4K3 w - -"));
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e2", "e4", MOVE_DOUBLE_PUSH)));  // blocked between
+  ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/8/8/4P3/8/4K3 w - -"));
+  EXPECT_FALSE(IsPseudoLegal(pos, move("e3", "e5", MOVE_DOUBLE_PUSH)));  // not from rank 2
+  ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/P2pP3/8/8/8/4K3 w - d6"));
+  EXPECT_TRUE(IsPseudoLegal(pos, move("e5", "d6", MOVE_EN_PASSANT)));
+  EXPECT_FALSE(IsPseudoLegal(pos, move("a5", "d6", MOVE_EN_PASSANT)));  // not adjacent
+}
+
+TEST(MoveGen, AttackQueries) {
+  Position pos;
+  ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/3p4/8/8/8/R3K3 w - -"));
+  EXPECT_TRUE(IsAttacked(pos, SquareOf("c4"), BLACK));  // pawn d5
+  EXPECT_TRUE(IsAttacked(pos, SquareOf("e4"), BLACK));
+  EXPECT_FALSE(IsAttacked(pos, SquareOf("d4"), BLACK));
+  EXPECT_TRUE(IsAttacked(pos, SquareOf("a8"), WHITE));  // rook up the file
+  EXPECT_TRUE(IsAttacked(pos, SquareOf("d7"), BLACK));  // king, whatever stands there
+  EXPECT_FALSE(SideInCheck(pos));
+  ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/8/8/8/8/R3K3 b - -"));
+  EXPECT_FALSE(SideInCheck(pos));
+  ASSERT_TRUE(SetupFromFen(pos, "R3k3/8/8/8/8/8/8/4K3 b - -"));
+  EXPECT_TRUE(SideInCheck(pos));
+}
+
+TEST(AttackCache, StartsValidAndFollowsTheOccupancy) {
+  InitAttackCache();
+  for (int s = 0; s < 64; s++) {
+    EXPECT_EQ(CachedRookAttacks(SquareBit(s), s), EmptyRookAttacks[s]);
+    EXPECT_EQ(CachedBishopAttacks(0, s), EmptyBishopAttacks[s]);
+  }
+  Bitboard occ = SquareBit(SquareOf("a4"));
+  EXPECT_EQ(CachedRookAttacks(occ, 0), RookAttacks(occ, 0));
+  EXPECT_EQ(CachedRookAttacks(0, 0), EmptyRookAttacks[0]);
+}
+
+}  // namespace
