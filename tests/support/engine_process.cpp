@@ -36,11 +36,22 @@ int Spawn(const std::vector<std::string>& args, const std::string& cwd, int* to_
     close(out_pipe[0]);
     close(out_pipe[1]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<std::string> words;
+#ifdef TARVIK_EMULATOR
+    // A cross-built engine runs under its emulator.
+    std::string emulator = TARVIK_EMULATOR;
+    for (size_t start = 0, end; start < emulator.size(); start = end + 1) {
+      end = emulator.find(' ', start);
+      if (end == std::string::npos) end = emulator.size();
+      if (end > start) words.push_back(emulator.substr(start, end - start));
+    }
+#endif
+    words.push_back(TARVIK_BINARY);
+    for (const std::string& a : args) words.push_back(a);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TARVIK_BINARY));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    execv(TARVIK_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in_pipe[0]);
