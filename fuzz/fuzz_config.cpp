@@ -1,0 +1,11 @@
+// The configuration file reader on arbitrary file contents.
+#include "fuzz_util.h"
+#include "options/config.h"
+#include "options/settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInitOnce();
+  SetDefaultSettings();
+  ReadConfigFile(FuzzWriteFile(data, size, "tarvik.ini").c_str());
+  return 0;
+}
