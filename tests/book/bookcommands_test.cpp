@@ -65,33 +65,31 @@ TEST_F(BookCommandsTest, SplitThatCannotCreateLooseFileStillEchoesAndSaysSo) {
 }
 
 TEST_F(BookCommandsTest, FeedFileDecidesWhoseMovesAreRecorded) {
+  const char* three = "Adding line no. 3\r";
   struct Case {
     const char* file;
-    std::string book;
+    std::vector<std::string> book;  // the lines of "newbook.wtf", in any order
+    std::string output;
   };
   const Case cases[] = {
-      {"feed.txt", Line("", "e2e4", 3) + Line("e2e4", "e7e5", 3)},
-      {"feed_white.txt", Line("", "e2e4", 3)},
-      {"feed_black.txt", Line("e2e4", "e7e5", 3)},
+      {"feed.txt", {Line("", "e2e4", 3), Line("e2e4", "e7e5", 3)}, FeedOutput(three, "", "")},
+      {"feed_white.txt", {Line("", "e2e4", 3)}, FeedOutput("", three, "", "")},
+      {"feed_black.txt", {Line("e2e4", "e7e5", 3)}, FeedOutput("", "", three, "")},
   };
   for (const Case& c : cases) {
     MainBookCount = 0;
     std::remove("feed.txt"), std::remove("feed_white.txt"), std::remove("feed_black.txt");
     std::remove("newbook.wtf");
     WriteTextFile(c.file, "e2e4 e7e5\ne2e4 e7e5\ne2e4 e7e5\n");
-    std::string out = CaptureStdout(FeedBookCommand);
-    const char* count = "Adding line no. 3\r";
-    EXPECT_EQ(out, FeedOutput(c.file[4] == '.' ? count : "", c.file[5] == 'w' ? count : "",
-                              c.file[5] == 'b' ? count : "", c.file[4] == '.' ? "0   \r" : ""))
-        << c.file;
-    // Keys are random, so the written order of the two entries is the key order.
-    std::string book = ReadTextFile("newbook.wtf");
-    EXPECT_EQ(book.size(), c.book.size()) << c.file;
-    for (size_t at = 0; at < c.book.size();) {
-      size_t end = c.book.find('\n', at) + 1;
-      EXPECT_NE(book.find(c.book.substr(at, end - at)), std::string::npos) << c.file;
-      at = end;
+    EXPECT_EQ(CaptureStdout(FeedBookCommand), c.output) << c.file;
+    // The keys are random numbers, so the key order of the lines is not known here.
+    const std::string book = ReadTextFile("newbook.wtf");
+    size_t size = 0;
+    for (const std::string& line : c.book) {
+      EXPECT_NE(book.find(line), std::string::npos) << c.file;
+      size += line.size();
     }
+    EXPECT_EQ(book.size(), size) << c.file;
   }
 }
 
