@@ -663,10 +663,14 @@ std::string PositionCommand(const Game& game, const std::string& extra_move) {
   return command;
 }
 
-std::string GoCommand(const Game& game, bool ponder) {
+// The clocks as they stand; used is time the side to move has already spent
+// on this move (after a ponder miss).
+std::string GoCommand(const Game& game, bool ponder, int64_t used) {
+  int64_t clock[2] = {game.clock[WHITE], game.clock[BLACK]};
+  clock[game.state.pos.side_to_move] -= used;
   return std::string("go") + (ponder ? " ponder" : "") + " wtime " +
-         std::to_string(std::max<int64_t>(game.clock[WHITE], 0)) + " btime " +
-         std::to_string(std::max<int64_t>(game.clock[BLACK], 0)) + " winc " +
+         std::to_string(std::max<int64_t>(clock[WHITE], 0)) + " btime " +
+         std::to_string(std::max<int64_t>(clock[BLACK], 0)) + " winc " +
          std::to_string(Config.inc_ms) + " binc " + std::to_string(Config.inc_ms);
 }
 
@@ -681,7 +685,9 @@ void StartClock(Game& game, int colour, int64_t clock_start) {
 // Asks the side to move for a move; its clock runs from clock_start (0: now).
 void RequestMove(Game& game, int64_t clock_start) {
   int colour = game.state.pos.side_to_move;
-  if (!Send(game, colour, PositionCommand(game, "")) || !Send(game, colour, GoCommand(game, false)))
+  int64_t used = clock_start ? MonotonicMs() - clock_start : 0;
+  if (!Send(game, colour, PositionCommand(game, "")) ||
+      !Send(game, colour, GoCommand(game, false, used)))
     return;
   StartClock(game, colour, clock_start ? clock_start : MonotonicMs());
 }
@@ -750,7 +756,7 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
   PassTurn(game, word, now);
   if (game.finished || ponder_move.empty()) return;
   if (!Send(game, colour, PositionCommand(game, ponder_move)) ||
-      !Send(game, colour, GoCommand(game, true)))
+      !Send(game, colour, GoCommand(game, true, 0)))
     return;
   player.state = PONDERING;
   player.ponder_move = ponder_move;
