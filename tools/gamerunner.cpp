@@ -447,7 +447,9 @@ int WriteToEngine(ChildEngine& child, const std::string& line) {
 void ReadFromEngine(ChildEngine& child, std::vector<std::string>& lines, bool& eof) {
   eof = false;
   char buffer[4096];
-  for (;;) {
+  // A bounded amount per call, so an engine that floods its output cannot
+  // keep the loop from the other engines.
+  for (int chunk = 0; chunk < 16; chunk++) {
     ssize_t n = read(child.from_fd, buffer, sizeof(buffer));
     if (n > 0) {
       child.pending.append(buffer, (size_t)n);
@@ -965,7 +967,8 @@ double EloFromScore(double score) {
 }
 
 // Elo difference of the score and the half-width of its 95% interval, from
-// the spread of the single game scores. False when the score is 0% or 100%.
+// the spread of the single game scores (HUGE_VAL when the interval reaches
+// 0% or 100%). False when the score itself is 0% or 100%.
 bool EstimateElo(int wins, int draws, int losses, double& elo, double& margin) {
   int games = wins + draws + losses;
   if (games == 0) return false;
@@ -975,10 +978,10 @@ bool EstimateElo(int wins, int draws, int losses, double& elo, double& margin) {
                      losses * score * score) /
                     games;
   double deviation = std::sqrt(variance / games);
-  double low = std::max(score - 1.96 * deviation, 1e-6);
-  double high = std::min(score + 1.96 * deviation, 1 - 1e-6);
+  double low = score - 1.96 * deviation, high = score + 1.96 * deviation;
   elo = EloFromScore(score) + 0.0;  // no "-0.0"
-  margin = (EloFromScore(high) - EloFromScore(low)) / 2;
+  // An interval reaching 0% or 100% has no finite Elo width.
+  margin = low <= 0.0 || high >= 1.0 ? HUGE_VAL : (EloFromScore(high) - EloFromScore(low)) / 2;
   return true;
 }
 
@@ -996,10 +999,13 @@ void PrintSummary(int games_played) {
     std::printf("   score %.1f%%", 100.0 * (s.wins + 0.5 * s.draws) / games_played);
   std::printf("\n");
   double elo, margin;
-  if (EstimateElo(s.wins, s.draws, s.losses, elo, margin))
-    std::printf("Elo difference: %+.1f +/- %.1f (95%%)\n", elo, margin);
-  else if (games_played > 0)
+  char width[32] = "inf";
+  if (EstimateElo(s.wins, s.draws, s.losses, elo, margin)) {
+    if (!std::isinf(margin)) std::snprintf(width, sizeof(width), "%.1f", margin);
+    std::printf("Elo difference: %+.1f +/- %s (95%%)\n", elo, width);
+  } else if (games_played > 0) {
     std::printf("Elo difference: %s\n", s.wins > 0 ? "+inf" : s.losses > 0 ? "-inf" : "n/a");
+  }
   std::printf("%-32s %12s %12s\n", "", EngineName(0).c_str(), EngineName(1).c_str());
   const char* const rows[] = {"",        "illegal moves", "malformed bestmoves",
                               "crashes", "hangs",         "time losses"};
@@ -1134,8 +1140,8 @@ bool ParseArguments(int argc, char** argv) {
     } else if (flag == "--pgn") {
       Config.pgn_file = value;
     } else if (!numeric) {
-      std::fprintf(stderr, "gamerunner: unknown flag %s or bad number %s\n", flag.c_str(),
-                   value.c_str());
+      std::fprintf(stderr, "gamerunner: %s is an unknown flag or %s not a whole number\n",
+                   flag.c_str(), value.c_str());
       return false;
     } else if (flag == "--games" && number >= 1) {
       Config.games = (int)number;

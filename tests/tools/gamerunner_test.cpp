@@ -156,8 +156,11 @@ TEST(GameRunnerElo, EstimatesFromWinsDrawsAndLosses) {
   ASSERT_TRUE(EstimateElo(30, 0, 10, elo, margin));
   EXPECT_NEAR(elo, 190.85, 0.01);  // a 75% score
   double wide = margin;
+  EXPECT_FALSE(std::isinf(wide));
   ASSERT_TRUE(EstimateElo(300, 0, 100, elo, margin));
   EXPECT_LT(margin, wide / 2);  // ten times the games, about a third of the margin
+  ASSERT_TRUE(EstimateElo(1, 0, 1, elo, margin));
+  EXPECT_TRUE(std::isinf(margin));  // the interval spans 0% to 100%
   EXPECT_FALSE(EstimateElo(4, 0, 0, elo, margin));
   EXPECT_FALSE(EstimateElo(0, 0, 0, elo, margin));
 }
