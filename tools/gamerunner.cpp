@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -1108,6 +1109,37 @@ std::string DefaultEnginePath() {
   return self.substr(0, self.rfind('/') + 1) + "tarvik";
 }
 
+// An absolute path for the engine, so that its working directory does not
+// matter; a bare name is looked up in PATH. Empty when nothing executable is
+// found.
+std::string ResolveEnginePath(const std::string& path) {
+  std::vector<std::string> candidates;
+  if (path.find('/') != std::string::npos) {
+    candidates.push_back(path);
+  } else {
+    const char* search = getenv("PATH");
+    std::string dirs = search ? search : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::string dir = dirs.substr(start, end - start);
+      candidates.push_back((dir.empty() ? "." : dir) + "/" + path);
+      start = end + 1;
+    }
+  }
+  char cwd[4096];
+  if (getcwd(cwd, sizeof(cwd)) == nullptr) return "";
+  for (std::string candidate : candidates) {
+    if (candidate[0] != '/') candidate = std::string(cwd) + "/" + candidate;
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
 bool ParseArguments(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     std::string flag = argv[i];
@@ -1171,11 +1203,13 @@ bool ParseArguments(int argc, char** argv) {
     if (config.name.empty()) config.name = config.path.substr(config.path.rfind('/') + 1);
   }
   for (int engine = 0; engine < 2; engine++) {
-    if (access(Config.engines[engine].path.c_str(), X_OK) != 0) {
+    std::string resolved = ResolveEnginePath(Config.engines[engine].path);
+    if (resolved.empty()) {
       std::fprintf(stderr, "gamerunner: %s is not an executable program\n",
                    Config.engines[engine].path.c_str());
       return false;
     }
+    Config.engines[engine].path = resolved;
   }
   if (Config.engines[0].name == Config.engines[1].name) {
     Config.engines[0].name += "-1";
