@@ -109,7 +109,9 @@ const int KingEg[64] = {
 // clang-format on
 
 // Value of a board-layout table at square s (a1 = 0).
-int At(const int* table, int s) { return table[(7 - (s >> 3)) * 8 + (s & 7)]; }
+int At(const int* table, int s) {
+  return table[(7 - (s >> 3)) * 8 + (s & 7)];
+}
 
 }  // namespace
 
