@@ -26,9 +26,6 @@ const int LightCornerBoard[64] = {
 };
 // clang-format on
 
-enum { A2 = 8, B2 = 9, G2 = 14, H2 = 15, A1 = 0, H1 = 7 };
-enum { A7 = 48, B7 = 49, G7 = 54, H7 = 55, A8 = 56, H8 = 63 };
-
 inline int Abs(int v) {
   return v < 0 ? -v : v;
 }

@@ -31,9 +31,6 @@ const int IsolatedEgByFile[8] = {-16, -18, -20, -22, -22, -20, -18, -16};
 const int UnsupportedMgByFile[8] = {-7, -8, -9, -10, -10, -9, -8, -7};
 const int UnsupportedEgByFile[8] = {-8, -9, -10, -12, -12, -10, -9, -8};
 
-// c4, d4, e4 for White.
-const int C4 = 26, D4 = 27, E4 = 28;
-
 inline Bitboard RanksAbove(int rank) {
   return rank >= 7 ? 0 : ~0ULL << (8 * (rank + 1));
 }
@@ -48,7 +45,6 @@ inline bool Has(Bitboard pawns, int square) {
 // Central chain patterns, middlegame only, into pawn_mg of each colour.
 void AddChainPatterns(const Position& pos) {
   const Bitboard w = Pieces(pos, WHITE, PAWN), b = Pieces(pos, BLACK, PAWN);
-  enum { C3 = 18, D3 = 19, E3 = 20, D5 = 35, E5 = 36, C6 = 42, D6 = 43, E6 = 44 };
   if (Has(w, D4)) {
     if (Has(w, E3)) EvalState.pawn_mg[WHITE] += 5;
     if (Has(w, C3)) EvalState.pawn_mg[WHITE] += 5;
