@@ -36,6 +36,14 @@ const char* const kSeedFens[] = {
     "3bk3/8/8/8/8/8/8/2B1KN2 w - - 0 1",
     "3nk3/8/8/8/8/8/8/2B1KB2 b - - 0 1",
     "3rk3/8/8/8/8/8/8/3QK3 w - - 0 1",
+    "8/8/3k4/8/8/8/8/3NKB2 w - - 0 1",
+    "4k3/8/8/8/8/8/2n5/R3K3 w - - 0 1",
+    "4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1",
+    "4k3/8/8/8/8/8/8/R2nKB2 w - - 0 1",
+    // Few pawns with minor or rook pieces, near the draw-scale rules.
+    "8/8/1k6/8/P7/8/8/R3K2r w - - 0 1",
+    "4k3/8/8/8/3P4/8/8/2B1K1n1 w - - 0 1",
+    "4k3/8/8/8/1b1P4/8/8/2B1K3 w - - 0 1",
 };
 
 unsigned NextRandom(unsigned& state) {
