@@ -9,8 +9,8 @@
 // - A gathered score of exactly 0 is turned into +1 (White's view) before the
 //   draw scale in Evaluate, and a final 0 into +1 in EvaluateFast; the mirror
 //   gets +1 for White as well, and the draw-scale rules that look at the sign
-//   of the score may then differ. So two results that are both within one
-//   centipawn of 0 count as equal.
+//   of the score may then differ. So two results that are both 0 or +1 from
+//   White's view count as equal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,7 +37,17 @@ class Mirror : public EvalTest {
     if (mode == PERCENT_OWN_OPP) AssignSidePercentages(pos.side_to_move);
   }
 
-  static bool Same(int a, int b) { return a == b || (std::abs(a) <= 1 && std::abs(b) <= 1); }
+  // a for the position, b for its mirror, both from the side to move.
+  bool Same(const Position& pos, int a, int b) {
+    comparisons_++;
+    if (a == b) return true;
+    // White's view of both: the mirror should be the negation. The zero rule
+    // leaves both at 0 or +1 instead.
+    const int white_a = pos.side_to_move == WHITE ? a : -a;
+    const int white_b = pos.side_to_move == WHITE ? -b : b;
+    exempt_++;
+    return (white_a == 0 || white_a == 1) && (white_b == 0 || white_b == 1);
+  }
 
   void CheckAll(PercentMode mode) {
     static const int kWindows[][2] = {
@@ -52,20 +62,24 @@ class Mirror : public EvalTest {
         const int a = Evaluate(pos, w[0], w[1]);
         ApplyPercentages(mode, mirror);
         const int b = Evaluate(mirror, w[0], w[1]);
-        EXPECT_TRUE(Same(a, b)) << fen << " window " << w[0] << " " << w[1] << ": " << a
-                                << " vs mirror " << b;
+        EXPECT_TRUE(Same(pos, a, b))
+            << fen << " window " << w[0] << " " << w[1] << ": " << a << " vs mirror " << b;
       }
       ApplyPercentages(mode, pos);
       const int a = EvaluateFast(pos);
       ApplyPercentages(mode, mirror);
       const int b = EvaluateFast(mirror);
-      EXPECT_TRUE(Same(a, b)) << fen << " fast: " << a << " vs mirror " << b;
+      EXPECT_TRUE(Same(pos, a, b)) << fen << " fast: " << a << " vs mirror " << b;
       compared++;
     }
     EXPECT_GE(compared, 400);
+    // The zero rule is rare; many exemptions would hide real faults.
+    EXPECT_LE(exempt_, comparisons_ / 20);
   }
 
   std::vector<std::string> fens_;
+  int comparisons_ = 0;
+  int exempt_ = 0;
 };
 
 TEST_F(Mirror, PercentagesZero) {
