@@ -1,14 +1,18 @@
+// The evaluation driver: material, the order of the terms, the lazy cut, the
+// middlegame/endgame blend, the draw scale and the strength-limit noise.
 #include "eval/evaluate.h"
 
 #include "board/position.h"
+#include "eval/eval_internal.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
+#include "options/settings.h"
+
+EvalRecord EvalState;
 
 namespace {
 
-const int TEMPO = 5;
-const int LAZY_MARGIN = 180;
-
+// The whole material value of a side's pawns, by their number.
 const int PawnCountValue[9] = {-40, 90, 180, 270, 360, 450, 540, 630, 720};
 
 // [major balance + 4][minor balance + 4]
@@ -30,10 +34,35 @@ inline int Clamp(int v, int lo, int hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// More than eight pawns only come from hand-written positions; they are
-// valued as eight.
+// More than eight pawns only come from a hand-made position record (FEN setup
+// refuses them); they are valued as eight rather than read past the table.
 inline int PawnCount(int n) {
-  return PawnCountValue[n > 8 ? 8 : n];
+  return PawnCountValue[Clamp(n, 0, 8)];
+}
+
+// Adds the noise and brings the result into the evaluation's range.
+inline int AddNoiseAndClamp(const Position& pos, int r, int divisor) {
+  int64_t v = (int64_t)r + StrengthNoise(pos, divisor);
+  if (v < -EVAL_LIMIT) return -EVAL_LIMIT;
+  if (v > EVAL_LIMIT) return EVAL_LIMIT;
+  return (int)v;
+}
+
+// Phase weights, cleared accumulators and the full scale, at the start of
+// both evaluations.
+inline void ResetAccumulators(const Position& pos) {
+  EvalRecord& e = EvalState;
+  e.mg_weight = pos.game_phase < PHASE_CAP ? pos.game_phase : PHASE_CAP;
+  e.eg_weight = PHASE_CAP - e.mg_weight;
+  e.mg = e.eg = 0;
+  e.pawn_mg[WHITE] = e.pawn_mg[BLACK] = 0;
+  e.pawn_eg[WHITE] = e.pawn_eg[BLACK] = 0;
+  e.scale = FULL_SCALE;
+}
+
+inline int Blend(int score) {
+  const EvalRecord& e = EvalState;
+  return score + e.mg * e.mg_weight / PHASE_CAP + e.eg * e.eg_weight / PHASE_CAP;
 }
 
 }  // namespace
@@ -41,6 +70,10 @@ inline int PawnCount(int n) {
 void InitEvalTables() {
   SetDefaultWeights();
   InitPstTables();
+  InitPieceTables();
+  InitPawnTables();
+  InitKingTables();
+  InitEndgameTables();
 }
 
 int MaterialScore(const Position& pos) {
@@ -57,33 +90,87 @@ int MaterialScore(const Position& pos) {
   return m;
 }
 
+int64_t StrengthNoise(const Position& pos, int divisor) {
+  if (!Options.limit_strength || Options.uci_elo > 2599) return 0;
+  int64_t d = (2600 - (int64_t)Options.uci_elo) / divisor;
+  // Just below 2600 the divisor truncates to 0; the noise there would be
+  // under a centipawn, so it is left out.
+  if (d <= 0) return 0;
+  return d / 2 - (int64_t)(pos.key % (uint64_t)d);
+}
+
 int Evaluate(const Position& pos, int alpha, int beta) {
+  EvalRecord& e = EvalState;
+  const int white_to_move = pos.side_to_move == WHITE;
+
+  // 1-2. Material, and the pawnless-ending term.
   int score = MaterialScore(pos);
-  int mg_weight = pos.game_phase < 24 ? pos.game_phase : 24;
-  int eg_weight = 24 - mg_weight;
-  int mg = pos.pst_mg[WHITE] - pos.pst_mg[BLACK];
-  int eg = pos.pst_eg[WHITE] - pos.pst_eg[BLACK];
-  score += pos.side_to_move == WHITE ? TEMPO : -TEMPO;
-  int r = score + mg * mg_weight / 24 + eg * eg_weight / 24;
-  int v = pos.side_to_move == WHITE ? r : -r;
-  (void)v;
-  (void)alpha;
-  (void)beta;
-  (void)LAZY_MARGIN;
+  if (!pos.type_bb[PAWN]) score += PawnlessScore(pos);
+
+  // 3. Phase weights, cleared accumulators, full scale.
+  ResetAccumulators(pos);
+
+  // 4. Tempo.
+  score += white_to_move ? TEMPO : -TEMPO;
+
+  // 5-7. Pawn structure, trapped pieces, piece-square sums.
+  EvaluatePawns(pos);
+  score += TrappedPiecesScore(pos);
+  e.mg += pos.pst_mg[WHITE] - pos.pst_mg[BLACK];
+  e.eg += pos.pst_eg[WHITE] - pos.pst_eg[BLACK];
+
+  // 8. Lazy cut: far outside the window the estimate is good enough.
+  int r = Blend(score);
+  const int64_t v = white_to_move ? r : -r;
+  if ((int64_t)alpha - LAZY_MARGIN < v && v < (int64_t)beta + LAZY_MARGIN) {
+    // 9-10. Attack sets, then the piece and king terms, White before Black.
+    PrepareAttackSets(pos);
+    EvaluateKnights(pos, WHITE);
+    EvaluateKnights(pos, BLACK);
+    EvaluateBishops(pos, WHITE);
+    EvaluateBishops(pos, BLACK);
+    EvaluateRooks(pos, WHITE);
+    EvaluateRooks(pos, BLACK);
+    EvaluateQueens(pos, WHITE);
+    EvaluateQueens(pos, BLACK);
+    EvaluateKing(pos, WHITE);
+    EvaluateKing(pos, BLACK);
+
+    // 11. Each colour's mobility and king attack by its percentage.
+    for (int c = WHITE; c <= BLACK; c++) {
+      e.mob_mg[c] = e.mob_mg[c] * Weights.mobility_pct[c] / 100;
+      e.mob_eg[c] = e.mob_eg[c] * Weights.mobility_pct[c] / 100;
+      e.king_attack[c] = e.king_attack[c] * Weights.attack_pct[c] / 100;
+    }
+    e.mg += e.mob_mg[WHITE] - e.mob_mg[BLACK] + e.piece_mg[WHITE] - e.piece_mg[BLACK];
+    e.eg += e.mob_eg[WHITE] - e.mob_eg[BLACK] + e.piece_eg[WHITE] - e.piece_eg[BLACK];
+
+    // 12. The blend, the king attacks and the blocked c-pawn outside it.
+    r = Blend(score) + e.king_attack[WHITE] - e.king_attack[BLACK] + BlockedCPawnScore(pos);
+  }
+
+  // 13. Draw scale; a zero score is kept off the draw value first.
   if (r == 0) r = 1;
-  r = Clamp(r, -29999, 29999);
-  return pos.side_to_move == WHITE ? r : -r;
+  ScaleForDraw(pos, r);
+  r = r * e.scale / FULL_SCALE;
+
+  // 14-15. Strength noise, range, side to move.
+  r = AddNoiseAndClamp(pos, r, 10);
+  return white_to_move ? r : -r;
 }
 
 int EvaluateFast(const Position& pos) {
   int score = MaterialScore(pos);
-  int mg_weight = pos.game_phase < 24 ? pos.game_phase : 24;
-  int eg_weight = 24 - mg_weight;
-  int mg = pos.pst_mg[WHITE] - pos.pst_mg[BLACK];
-  int eg = pos.pst_eg[WHITE] - pos.pst_eg[BLACK];
-  int r = score + mg * mg_weight / 24 + eg * eg_weight / 24;
-  r += pos.side_to_move == WHITE ? TEMPO : -TEMPO;
-  r = Clamp(r, -29999, 29999);
+  if (!pos.type_bb[PAWN]) score += PawnlessScore(pos);
+  ResetAccumulators(pos);
+  EvaluatePawns(pos);
+  EvalState.mg += pos.pst_mg[WHITE] - pos.pst_mg[BLACK];
+  EvalState.eg += pos.pst_eg[WHITE] - pos.pst_eg[BLACK];
+
+  int r = Blend(score) + (pos.side_to_move == WHITE ? TEMPO : -TEMPO);
+  ScaleForDraw(pos, r);
+  r = r * EvalState.scale / FULL_SCALE;
+  r = AddNoiseAndClamp(pos, r, 15);
   if (r == 0) r = 1;
   return pos.side_to_move == WHITE ? r : -r;
 }
