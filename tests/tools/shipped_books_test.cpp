@@ -1,0 +1,272 @@
+// The data folder shipped with the engine: every guide book plays legally
+// from the start position and answers the common first moves, and the
+// configuration file offers exactly the book and personality files present.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "eval/weights.h"
+#include "options/config.h"
+#include "options/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data folder of the source tree, found from this file's own path.
+std::string DataDir() {
+  return (fs::path(__FILE__).parent_path() / ".." / ".." / "data").lexically_normal().string();
+}
+
+const char* const BOOK_NAMES[] = {"active", "broad",  "classic", "hypermodern",
+                                  "gambit", "normal", "tarvik",  "tournament"};
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  while (std::getline(file, line)) lines.push_back(line);
+  return lines;
+}
+
+// The weight a word adds to its entry when the guide book is loaded.
+int WordWeight(const std::string& word) {
+  if (word.find("!!") != std::string::npos) return 900;
+  if (word.find("??") != std::string::npos) return -4900;
+  if (word.find('!') != std::string::npos) return 100;
+  if (word.find('?') != std::string::npos) return -100;
+  return 1;
+}
+
+// A move word: coordinate text with an optional promotion letter, then only
+// annotation marks.
+bool WellFormedWord(const std::string& word) {
+  if (word.size() < 4) return false;
+  if (word[0] < 'a' || word[0] > 'h' || word[1] < '1' || word[1] > '8' || word[2] < 'a' ||
+      word[2] > 'h' || word[3] < '1' || word[3] > '8')
+    return false;
+  size_t i = 4;
+  if (i < word.size() && std::strchr("nbrq", word[i]) != nullptr) i++;
+  for (; i < word.size(); i++)
+    if (word[i] != '!' && word[i] != '?') return false;
+  return true;
+}
+
+// (book key, move) -> frequency, accumulated the way the guide book loader
+// does; problems are reported as test failures naming file, line and word.
+typedef std::map<std::pair<uint64_t, Move>, int> GuideTable;
+
+GuideTable LoadAndCheckBook(const std::string& name) {
+  GuideTable table;
+  const std::string path = DataDir() + "/books/" + name + ".txt";
+  const std::vector<std::string> lines = ReadLines(path);
+  EXPECT_FALSE(lines.empty()) << path << " is missing or empty";
+  std::set<std::string> seen;
+  int move_lines = 0;
+  for (size_t n = 0; n < lines.size(); n++) {
+    const std::string& line = lines[n];
+    const std::string where = name + ".txt:" + std::to_string(n + 1);
+    if (!line.empty() && line[0] == ';') continue;
+    // The loader reads 249 characters a line and cuts words at single blanks.
+    EXPECT_LT(line.size(), 250u) << where << ": line too long";
+    EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << where << ": tab or CR";
+    EXPECT_FALSE(line.empty()) << where << ": empty line";
+    EXPECT_TRUE(line.empty() ||
+                (line.front() != ' ' && line.back() != ' ' && line.find("  ") == std::string::npos))
+        << where << ": words must be separated by single blanks";
+    EXPECT_TRUE(seen.insert(line).second) << where << ": duplicate line";
+    move_lines++;
+
+    Position pos;
+    SetupFromFen(pos, START_FEN);
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+      EXPECT_TRUE(WellFormedWord(word)) << where << ": malformed word " << word;
+      const Move move = TextToMove(pos, word.c_str());
+      if (move == 0 || !IsPseudoLegal(pos, move)) {
+        ADD_FAILURE() << where << ": " << word << " is no move here; the line stops early";
+        break;
+      }
+      Move legal[MAX_MOVES];
+      const int count = GenerateLegalMoves(pos, legal);
+      if (std::find(legal, legal + count, move) == legal + count) {
+        ADD_FAILURE() << where << ": " << word << " is not legal here";
+        break;
+      }
+      table[{pos.key >> 2, move}] += WordWeight(word);
+      UndoInfo undo;
+      MakeMove(pos, move, undo);
+      if (pos.reversible_plies == 0) pos.history_len = 0;
+    }
+  }
+  EXPECT_GT(move_lines, 0) << name;
+  return table;
+}
+
+// True when the book offers a move it would play (frequency 1 or more) in the
+// position after the given moves.
+bool HasPlayableMove(const GuideTable& table, const std::vector<const char*>& moves) {
+  Position pos;
+  SetupFromFen(pos, START_FEN);
+  for (const char* text : moves) {
+    UndoInfo undo;
+    MakeMove(pos, TextToMove(pos, text), undo);
+  }
+  for (const auto& entry : table)
+    if (entry.first.first == pos.key >> 2 && entry.second >= 1 &&
+        IsPseudoLegal(pos, entry.first.second))
+      return true;
+  return false;
+}
+
+TEST(ShippedBooks, EveryLineIsLegalAndTheCommonFirstMovesAreAnswered) {
+  for (const char* name : BOOK_NAMES) {
+    SCOPED_TRACE(name);
+    const GuideTable table = LoadAndCheckBook(name);
+    EXPECT_LT(table.size(), 48000u);
+    EXPECT_TRUE(HasPlayableMove(table, {})) << name << ": no first move for White";
+    for (const char* first : {"e2e4", "d2d4", "c2c4", "g1f3"})
+      EXPECT_TRUE(HasPlayableMove(table, {first})) << name << ": no answer to " << first;
+  }
+}
+
+// Names in a combo list " var A var B".
+std::vector<std::string> ListNames(const char* list) {
+  std::vector<std::string> names;
+  std::istringstream words(list);
+  std::string word;
+  while (words >> word) {
+    if (word == "var") continue;
+    names.push_back(word);
+  }
+  return names;
+}
+
+std::set<std::string> FileNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::set<std::string> WithTxt(const std::vector<std::string>& names) {
+  std::set<std::string> files;
+  for (const std::string& name : names) files.insert(name + ".txt");
+  return files;
+}
+
+struct ShippedConfig : testing::Test {
+  Settings saved;
+  void SetUp() override {
+    saved = Options;
+    SetDefaultSettings();
+    ReadConfigFile((DataDir() + "/tarvik.ini").c_str());
+  }
+  void TearDown() override { Options = saved; }
+};
+
+TEST_F(ShippedConfig, ListsNameExactlyTheShippedFiles) {
+  EXPECT_EQ(Options.user_mode, USER_NORMAL);
+  const std::vector<std::string> books = ListNames(Options.book_list);
+  const std::vector<std::string> levels = ListNames(Options.strength_list);
+  const std::vector<std::string> styles = ListNames(Options.style_list);
+  EXPECT_EQ(books, std::vector<std::string>(std::begin(BOOK_NAMES), std::end(BOOK_NAMES)));
+  EXPECT_EQ(WithTxt(books), FileNames(DataDir() + "/books"));
+  std::vector<std::string> personalities = levels;
+  personalities.insert(personalities.end(), styles.begin(), styles.end());
+  EXPECT_EQ(WithTxt(personalities), FileNames(DataDir() + "/personalities"));
+  EXPECT_EQ(WithTxt(personalities).size(), personalities.size()) << "a name is listed twice";
+
+  // Each list is " var NAME" repeated, exactly as the combo line prints it.
+  for (const char* list : {Options.book_list, Options.strength_list, Options.style_list}) {
+    std::string rebuilt;
+    for (const std::string& name : ListNames(list)) rebuilt += " var " + name;
+    EXPECT_EQ(rebuilt, list);
+  }
+  // The announced defaults of Strength and Book are among the offers, and
+  // the names fit the option's file-name fields.
+  EXPECT_NE(std::find(levels.begin(), levels.end(), "GM"), levels.end());
+  EXPECT_NE(std::find(books.begin(), books.end(), "tournament"), books.end());
+  for (const std::string& name : personalities) EXPECT_LE(name.size(), 11u) << name;
+  for (const std::string& name : books) EXPECT_LE(name.size(), 19u) << name;
+}
+
+struct OptionRange {
+  const char* name;
+  int low, high;
+};
+const OptionRange STYLE_OPTIONS[] = {
+    {"Queen", 0, 1200},      {"Rook", 0, 1200},       {"Bishop", 0, 1200},   {"Knight", 0, 1200},
+    {"OwnMobility", 0, 300}, {"OppMobility", 0, 300}, {"OwnAttack", 0, 300}, {"OppAttack", 0, 300},
+};
+
+// name -> value of every "setoption name X value N" line; other option
+// lines and lines that merely mention "setoption" fail.
+std::map<std::string, int> ReadPersonality(const std::string& name) {
+  std::map<std::string, int> values;
+  const std::string path = DataDir() + "/personalities/" + name + ".txt";
+  const std::vector<std::string> lines = ReadLines(path);
+  EXPECT_FALSE(lines.empty()) << path;
+  for (size_t n = 0; n < lines.size(); n++) {
+    const std::string where = name + ".txt:" + std::to_string(n + 1);
+    std::istringstream words(lines[n]);
+    std::string first, key, option, value_word, number, extra;
+    words >> first;
+    if (first != "setoption") {
+      EXPECT_EQ(lines[n].find("setoption"), std::string::npos) << where << ": not an option line";
+      continue;
+    }
+    words >> key >> option >> value_word >> number >> extra;
+    const bool numeric =
+        !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+    EXPECT_TRUE(key == "name" && value_word == "value" && numeric && extra.empty())
+        << where << ": expected \"setoption name X value N\"";
+    EXPECT_EQ(values.count(option), 0u) << where << ": " << option << " set twice";
+    values[option] = numeric ? std::stoi(number) : -1;
+  }
+  return values;
+}
+
+TEST_F(ShippedConfig, PersonalitiesSetTheirOptionsWithinRange) {
+  for (const std::string& level : ListNames(Options.strength_list)) {
+    const std::map<std::string, int> values = ReadPersonality(level);
+    ASSERT_EQ(values.size(), 1u) << level << " should set only UCI_Elo";
+    ASSERT_EQ(values.count("UCI_Elo"), 1u) << level;
+    EXPECT_GE(values.at("UCI_Elo"), 600) << level;
+    EXPECT_LE(values.at("UCI_Elo"), 2600) << level;
+  }
+  for (const std::string& style : ListNames(Options.style_list)) {
+    const std::map<std::string, int> values = ReadPersonality(style);
+    EXPECT_EQ(values.size(), std::size(STYLE_OPTIONS)) << style << " should set all eight weights";
+    for (const OptionRange& option : STYLE_OPTIONS) {
+      ASSERT_EQ(values.count(option.name), 1u) << style << " lacks " << option.name;
+      EXPECT_GE(values.at(option.name), option.low) << style << " " << option.name;
+      EXPECT_LE(values.at(option.name), option.high) << style << " " << option.name;
+    }
+  }
+  // The tarvik style is the engine's default weights.
+  int saved_values[7];
+  std::memcpy(saved_values, PieceValue, sizeof(saved_values));
+  const EvalWeights saved_weights = Weights;
+  SetDefaultWeights();
+  const std::map<std::string, int> defaults = {
+      {"Queen", PieceValue[QUEEN]},          {"Rook", PieceValue[ROOK]},
+      {"Bishop", PieceValue[BISHOP]},        {"Knight", PieceValue[KNIGHT]},
+      {"OwnMobility", Weights.own_mobility}, {"OppMobility", Weights.opp_mobility},
+      {"OwnAttack", Weights.own_attack},     {"OppAttack", Weights.opp_attack}};
+  std::memcpy(PieceValue, saved_values, sizeof(saved_values));
+  Weights = saved_weights;
+  EXPECT_EQ(ReadPersonality("tarvik"), defaults);
+}
+
+}  // namespace
