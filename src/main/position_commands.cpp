@@ -49,4 +49,6 @@ void PositionCommand(Position& pos, const char* text) {
   if (std::strcmp(word, "moves") == 0) PlayMoveWords(pos, text);
 }
 
-void StepCommand(Position& pos, const char* text) { PlayMoveWords(pos, text); }
+void StepCommand(Position& pos, const char* text) {
+  PlayMoveWords(pos, text);
+}
