@@ -20,21 +20,25 @@ enum {
   STAGE_DONE = 8,
 };
 
-// Brings the highest remaining value to the cursor with one backward pass of
-// neighbour swaps. Equal values are never swapped, so among equals the move
-// generated first comes first; the rest of the list stays partly ordered for
-// the next selection.
+// Brings the highest remaining value to the cursor; among equal values the
+// move generated first. This is the outcome of one backward pass of
+// neighbour swaps that never swaps equal values (which keeps moves of equal
+// value in generation order), done here as a forward search for the first
+// highest value and a shift of the moves before it, which also keeps the
+// others in order and costs nothing when the best move already stands first.
 inline void SelectBest(MovePicker& p) {
-  for (int i = p.end - 1; i > p.next; i--) {
-    if (p.values[i] > p.values[i - 1]) {
-      int v = p.values[i];
-      p.values[i] = p.values[i - 1];
-      p.values[i - 1] = v;
-      Move m = p.moves[i];
-      p.moves[i] = p.moves[i - 1];
-      p.moves[i - 1] = m;
-    }
+  int best = p.next;
+  for (int i = p.next + 1; i < p.end; i++)
+    if (p.values[i] > p.values[best]) best = i;
+  if (best == p.next) return;
+  const int v = p.values[best];
+  const Move m = p.moves[best];
+  for (int i = best; i > p.next; i--) {
+    p.values[i] = p.values[i - 1];
+    p.moves[i] = p.moves[i - 1];
   }
+  p.values[p.next] = v;
+  p.moves[p.next] = m;
 }
 
 // Most valuable victim first, least valuable attacker next; non-capturing

@@ -65,16 +65,21 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
 
   Move line[PV_SIZE];
   for (int next = 0; next < count; next++) {
-    // 8. One backward pass brings the best remaining move forward.
-    for (int i = count - 1; i > next; i--) {
-      if (values[i] > values[i - 1]) {
-        int v = values[i];
+    // 8. The best remaining move comes forward; equal values keep their
+    // order. (The outcome of one backward pass of neighbour swaps that never
+    // swaps equal values, found here by a forward search and a shift.)
+    int top = next;
+    for (int i = next + 1; i < count; i++)
+      if (values[i] > values[top]) top = i;
+    if (top != next) {
+      const int v = values[top];
+      const Move t = moves[top];
+      for (int i = top; i > next; i--) {
         values[i] = values[i - 1];
-        values[i - 1] = v;
-        Move t = moves[i];
         moves[i] = moves[i - 1];
-        moves[i - 1] = t;
       }
+      values[next] = v;
+      moves[next] = t;
     }
     const Move move = moves[next];
     const int from = MoveFrom(move), to = MoveTo(move);
@@ -93,6 +98,7 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
     // 9.3
     UndoInfo undo;
     MakeMove(pos, move, undo);
+    TransPrefetch(pos.key);
     if (LeftKingAttacked(pos)) {
       UnmakeMove(pos, move, undo);
       continue;

@@ -180,6 +180,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     // 15.1 Legality.
     UndoInfo undo;
     MakeMove(pos, move, undo);
+    TransPrefetch(pos.key);
     if (LeftKingAttacked(pos)) {
       UnmakeMove(pos, move, undo);
       continue;

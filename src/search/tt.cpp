@@ -1,5 +1,7 @@
 #include "search/tt.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +13,11 @@ int TransDate = 0;
 
 namespace {
 
-enum { ENTRIES_PER_MB = 65536, BUCKET_BYTES = 64 };
+enum { ENTRIES_PER_MB = 65536 };
+
+// Tables of at least a huge page start on a huge-page boundary, so that the
+// system can back them with huge pages: a probe then rarely misses the TLB.
+const uint64_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 
 // The bucket index takes the low 32 bits of the key, so 2^32 entries
 // (65536 MB) is the most the table can address.
@@ -19,15 +25,20 @@ const int LARGEST_MB = 65536;
 
 void* TableBlock = nullptr;  // what was allocated; TransTable is aligned inside it
 
-// A zeroed block for the given megabytes, its entries aligned so that each
+// A zeroed block for the given megabytes, aligned at least so that each
 // bucket fills one 64-byte cache line. Null when the memory cannot be had.
 TransEntry* AllocateTable(int megabytes, void** block) {
-  uint64_t bytes = (uint64_t)megabytes * ENTRIES_PER_MB * sizeof(TransEntry) + BUCKET_BYTES;
+  const uint64_t table_bytes = (uint64_t)megabytes * ENTRIES_PER_MB * sizeof(TransEntry);
+  const uint64_t align = table_bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : 64;
+  const uint64_t bytes = table_bytes + align;
   if (bytes > (uint64_t)SIZE_MAX) return nullptr;
   void* raw = std::calloc((size_t)bytes, 1);
   if (raw == nullptr) return nullptr;
   *block = raw;
-  uintptr_t p = ((uintptr_t)raw + BUCKET_BYTES - 1) & ~(uintptr_t)(BUCKET_BYTES - 1);
+  uintptr_t p = ((uintptr_t)raw + (uintptr_t)(align - 1)) & ~(uintptr_t)(align - 1);
+#if defined(MADV_HUGEPAGE)
+  if (align == HUGE_PAGE_BYTES) madvise((void*)p, (size_t)table_bytes, MADV_HUGEPAGE);
+#endif
   return (TransEntry*)p;
 }
 

@@ -50,6 +50,16 @@ int TransRefine(uint64_t key, int eval);
 // entry held.
 void TransStore(uint64_t key, Move move, int score, int bound, int depth, int ply);
 
+// Starts loading the key's bucket into the cache; called as soon as a move
+// is made, so that the child's probe finds it there.
+inline void TransPrefetch(uint64_t key) {
+#if defined(__GNUC__)
+  __builtin_prefetch(TransTable + ((uint32_t)key & TransMask));
+#else
+  (void)key;
+#endif
+}
+
 // Mate scores in the table count from the entry's node, not from the root.
 inline int ScoreToTable(int score, int ply) {
   if (score < -29999) return score - ply;
