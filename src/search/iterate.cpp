@@ -1,5 +1,7 @@
 // Iterative deepening at the root: one go command from the prepared limits
 // to the bestmove line.
+#include <climits>
+
 #include "board/movepicker.h"
 #include "board/position.h"
 #include "eval/weights.h"
@@ -81,7 +83,9 @@ void Iterate(Position& pos) {
 
   const int w = SearchParams.aspiration_window;
   int previous = 0;
-  while (legal > 0 && RootDepth <= depth_cap) {
+  // (The second test only keeps an absurd depth request from running the
+  // iteration counter past the int range.)
+  while (legal > 0 && RootDepth <= depth_cap && RootDepth <= INT_MAX - DEPTH_UNIT) {
     // 11.
     if (Options.verbose) ReportIterationStart();
 

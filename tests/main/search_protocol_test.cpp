@@ -170,8 +170,10 @@ TEST(SearchProtocol, MovetimeAnswersAfterAboutASecond) {
   SendLine(e, "go movetime 1000");
   std::vector<std::string> lines;
   ASSERT_TRUE(ReadSearch(e, lines, 10000));
+  // The search also ends when an iteration finishes after three quarters of
+  // the time, 750 ms.
   long long elapsed = NowMs() - start;
-  EXPECT_GE(elapsed, 900);
+  EXPECT_GE(elapsed, 740);
   EXPECT_LE(elapsed, 5000);
   EXPECT_EQ(StopEngine(e), 0);
 }

@@ -148,4 +148,25 @@ TEST_F(OptionsTest, ANameTooLongForAnyOptionMatchesNothing) {
   EXPECT_EQ(PieceValue[QUEEN], 900);
 }
 
+// Normal mode offers the Strength and Style combos instead of the tuning
+// spins; the lists are printed exactly as stored.
+TEST_F(OptionsTest, NormalModeAnnouncement) {
+  Options.user_mode = USER_NORMAL;
+  std::strcpy(Options.strength_list, " var GM var club");
+  std::strcpy(Options.style_list, "");
+  testing::internal::CaptureStdout();
+  AnnounceOptions();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "option name Strength type combo var GM var club default GM\n"
+            "option name Style type combo default Tarvik\n"
+            "option name Book type combo var active var broad var classic var hypermodern "
+            "var gambit var normal var tarvik var tournament default tournament\n"
+            "option name Verbose type check default false\n"
+            "option name Analyse type check default false\n"
+            "option name VerifyBook type check default false\n"
+            "option name PositionLearning type check default false\n"
+            "option name Hash type spin default 16 min 1 max 4096\n"
+            "option name Clear Hash type button\n");
+}
+
 }  // namespace

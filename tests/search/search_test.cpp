@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "board/position.h"
+#include "options/settings.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -200,6 +202,22 @@ TEST_F(SearchTest, NoLegalMoveLeavesTheLineEmpty) {
   Setup("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   IterateTo(5);
   EXPECT_EQ(RootLine[0], 0);
+}
+
+// In normal user mode the move is preceded by the level and style names.
+TEST_F(SearchTest, ClosingLinesInNormalMode) {
+  Setup("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+  Options.user_mode = USER_NORMAL;
+  std::strcpy(Options.level_name, "GM");
+  std::strcpy(Options.style_name, "solid");
+  SearchReporting = 1;
+  testing::internal::CaptureStdout();
+  IterateTo(2);
+  std::string out = testing::internal::GetCapturedStdout();
+  SetDefaultSettings();
+  const std::string tail = "info string Searched by Tarvik, level GM, style solid\nbestmove a1a8\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
 }
 
 // The search leaves the position exactly as it found it.
