@@ -1,0 +1,184 @@
+#include "board/movepicker.h"
+
+#include "board/exchange.h"
+#include "board/position.h"
+#include "eval/weights.h"
+
+int HistoryTable[12][64];
+
+namespace {
+
+enum {
+  STAGE_HASH = 0,
+  STAGE_GENERATE_CAPTURES = 1,
+  STAGE_CAPTURES = 2,
+  STAGE_KILLER1 = 3,
+  STAGE_KILLER2 = 4,
+  STAGE_GENERATE_QUIETS = 5,
+  STAGE_QUIETS = 6,
+  STAGE_BAD_CAPTURES = 7,
+  STAGE_DONE = 8,
+};
+
+// Brings the highest remaining value to the cursor; among equal values the
+// move generated first. This is the outcome of one backward pass of
+// neighbour swaps that never swaps equal values (which keeps moves of equal
+// value in generation order), done here as a forward search for the first
+// highest value and a shift of the moves before it, which also keeps the
+// others in order and costs nothing when the best move already stands first.
+inline void SelectBest(MovePicker& p) {
+  int best = p.next;
+  for (int i = p.next + 1; i < p.end; i++)
+    if (p.values[i] > p.values[best]) best = i;
+  if (best == p.next) return;
+  const int v = p.values[best];
+  const Move m = p.moves[best];
+  for (int i = best; i > p.next; i--) {
+    p.values[i] = p.values[i - 1];
+    p.moves[i] = p.moves[i - 1];
+  }
+  p.values[p.next] = v;
+  p.moves[p.next] = m;
+}
+
+// Most valuable victim first, least valuable attacker next; non-capturing
+// promotions after every capture, the queen first among them.
+void ScoreCaptures(MovePicker& p) {
+  const Position& pos = *p.position;
+  for (int i = 0; i < p.end; i++) {
+    Move m = p.moves[i];
+    int target = pos.board[MoveTo(m)];
+    if (target != NO_PIECE)
+      p.values[i] = 6 * PieceType(target) - PieceType(pos.board[MoveFrom(m)]) + 5;
+    else if (IsPromotion(m))
+      p.values[i] = MoveKind(m) - 8;
+    else
+      p.values[i] = 5;  // en passant
+  }
+}
+
+// Pawn moves, king captures, a knight or bishop taking anything but a pawn,
+// and captures of a piece worth at least the capturer are always good; the
+// others must not lose material by the exchange test.
+bool IsLosingCapture(const Position& pos, Move m) {
+  int from = MoveFrom(m), to = MoveTo(m);
+  int mover = PieceType(pos.board[from]);
+  int victim = PieceType(pos.board[to]);
+  if (mover == PAWN) return false;
+  if ((mover == KNIGHT || mover == BISHOP) && victim != PAWN) return false;
+  if (PieceValue[victim] >= PieceValue[mover]) return false;
+  if (MoveKind(m) == MOVE_EN_PASSANT) return false;
+  return StaticExchange(pos, from, to) < BAD_CAPTURE_THRESHOLD;
+}
+
+void HalveHistory() {
+  for (int piece = 0; piece < 12; piece++)
+    for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 2;
+}
+
+// History values; a quiet move of the threatened piece to a square where it
+// does not lose more than a pawn's worth is tried early.
+void ScoreQuiets(MovePicker& p, int threatened) {
+  const Position& pos = *p.position;
+  for (int i = 0; i < p.end; i++) {
+    Move m = p.moves[i];
+    int from = MoveFrom(m), to = MoveTo(m);
+    int v = HistoryTable[pos.board[from]][to];
+    if (v > 32768) HalveHistory();
+    if (from == threatened && StaticExchange(pos, from, to) >= -100) v = v * 2 + 10000;
+    p.values[i] = v;
+  }
+}
+
+inline bool KillerFits(const MovePicker& p, Move killer) {
+  return killer != 0 && killer != p.hash_move && p.position->board[MoveTo(killer)] == NO_PIECE &&
+         IsPseudoLegal(*p.position, killer);
+}
+
+}  // namespace
+
+void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Move killer1,
+                    Move killer2) {
+  picker.position = &pos;
+  picker.stage = STAGE_HASH;
+  picker.hash_move = hash_move;
+  picker.killer1 = killer1;
+  picker.killer2 = killer2;
+  picker.next = 0;
+  picker.end = 0;
+  picker.bad_end = 0;
+}
+
+Move PickNextMove(MovePicker& p, int threatened, int* label) {
+  const Position& pos = *p.position;
+  switch (p.stage) {
+    case STAGE_HASH:
+      p.stage = STAGE_GENERATE_CAPTURES;
+      if (p.hash_move != 0 && IsPseudoLegal(pos, p.hash_move)) {
+        *label = SOURCE_HASH;
+        return p.hash_move;
+      }
+      [[fallthrough]];
+    case STAGE_GENERATE_CAPTURES:
+      p.end = (int)(GenerateCaptureMoves(pos, p.moves) - p.moves);
+      ScoreCaptures(p);
+      p.next = 0;
+      p.bad_end = 0;
+      p.stage = STAGE_CAPTURES;
+      [[fallthrough]];
+    case STAGE_CAPTURES:
+      while (p.next < p.end) {
+        SelectBest(p);
+        Move m = p.moves[p.next++];
+        if (m == p.hash_move) continue;
+        if (IsLosingCapture(pos, m)) {
+          p.bad_captures[p.bad_end++] = m;
+          continue;
+        }
+        *label = SOURCE_GOOD_CAPTURE;
+        return m;
+      }
+      p.stage = STAGE_KILLER1;
+      [[fallthrough]];
+    case STAGE_KILLER1:
+      p.stage = STAGE_KILLER2;
+      if (KillerFits(p, p.killer1)) {
+        *label = SOURCE_KILLER;
+        return p.killer1;
+      }
+      [[fallthrough]];
+    case STAGE_KILLER2:
+      p.stage = STAGE_GENERATE_QUIETS;
+      if (KillerFits(p, p.killer2)) {
+        *label = SOURCE_KILLER;
+        return p.killer2;
+      }
+      [[fallthrough]];
+    case STAGE_GENERATE_QUIETS:
+      p.end = (int)(GenerateQuietMoves(pos, p.moves) - p.moves);
+      ScoreQuiets(p, threatened);
+      p.next = 0;
+      p.stage = STAGE_QUIETS;
+      [[fallthrough]];
+    case STAGE_QUIETS:
+      while (p.next < p.end) {
+        SelectBest(p);
+        Move m = p.moves[p.next++];
+        if (m == p.hash_move || m == p.killer1 || m == p.killer2) continue;
+        *label = MoveFrom(m) == threatened ? SOURCE_THREATENED : SOURCE_QUIET;
+        return m;
+      }
+      p.next = 0;
+      p.stage = STAGE_BAD_CAPTURES;
+      [[fallthrough]];
+    case STAGE_BAD_CAPTURES:
+      if (p.next < p.bad_end) {
+        *label = SOURCE_BAD_CAPTURE;
+        return p.bad_captures[p.next++];
+      }
+      p.stage = STAGE_DONE;
+      return 0;
+    default:
+      return 0;
+  }
+}

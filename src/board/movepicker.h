@@ -1,0 +1,51 @@
+// The staged move picker: hash move, good captures and promotions, two
+// killers, quiet moves by history, then the captures the exchange test found
+// losing. Quiet moves are generated only when no earlier move cut the node off.
+#pragma once
+
+#include "board/types.h"
+
+struct Position;
+
+// What the picker says about each move it hands out; the search bases its
+// reduction and pruning decisions on it.
+enum {
+  SOURCE_QUIET = 0,
+  SOURCE_THREATENED = 1,  // quiet move of the piece on the threatened square
+  SOURCE_HASH = 2,
+  SOURCE_KILLER = 3,
+  SOURCE_GOOD_CAPTURE = 4,  // also every promotion
+  SOURCE_BAD_CAPTURE = 5,
+};
+
+// Captures of a cheaper piece whose exchange result falls below this are
+// deferred to the end.
+enum { BAD_CAPTURE_THRESHOLD = -30 };
+
+// Quiet-move history by moving piece code and destination square. Raised by
+// the search on quiet cut-offs; the picker halves the whole table when an
+// entry it reads has grown past 32768.
+extern int HistoryTable[12][64];
+
+struct MovePicker {
+  const Position* position;
+  int stage;
+  Move hash_move;
+  Move killer1;
+  Move killer2;
+  int next;  // cursor into moves (stages 2 and 6) or bad_captures (stage 7)
+  int end;   // end of the generated moves
+  Move moves[MAX_MOVES];
+  int values[MAX_MOVES];
+  int bad_end;
+  Move bad_captures[MAX_MOVES];
+};
+
+// Starts a picker for the position; 0 stands for no hash move or killer.
+void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Move killer1,
+                    Move killer2);
+
+// Returns the next move and writes its SOURCE_ label, or returns 0 when no
+// moves are left. threatened is the square of an own piece under threat (64
+// for none). The position must be the same at every call.
+Move PickNextMove(MovePicker& picker, int threatened, int* label);

@@ -1,0 +1,201 @@
+#include "options/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "eval/weights.h"
+#include "options/settings.h"
+#include "options/text.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+enum { OPTION_SPIN, OPTION_CHECK, OPTION_COMBO, OPTION_BUTTON };
+enum { IN_POWER = 1, IN_NORMAL = 2, IN_BOTH = 3 };
+
+// Input lines hold at most 4095 characters, so no word or value is longer.
+enum { TEXT_SIZE = 4096, NAME_LIMIT = 64 };
+
+void SetElo(const char* value);
+void SetHashSize(const char* value);
+void ClearHash(const char* value);
+void SetStrengthLevel(const char* value);
+void SetStyle(const char* value);
+void SetBook(const char* value);
+
+struct EngineOption {
+  const char* name;
+  int type;
+  int modes;     // IN_ bits: the user modes that announce it
+  int* setting;  // spin: the value stored and announced; check: the flag the scan switches
+  int min, max;  // spin range as announced; values are stored without a range check
+  void (*apply)(const char* value);  // options that act instead of storing a number
+  const char* list;                  // combo: the value list, " var X" items
+  const char* fixed_default;         // combo default, or a spin default that is not a setting
+};
+
+// In announcement order. The parser knows every option but the check boxes.
+const EngineOption OPTION_TABLE[] = {
+    {"Queen", OPTION_SPIN, IN_POWER, &PieceValue[QUEEN], 0, 1200, nullptr, nullptr, nullptr},
+    {"Rook", OPTION_SPIN, IN_POWER, &PieceValue[ROOK], 0, 1200, nullptr, nullptr, nullptr},
+    {"Bishop", OPTION_SPIN, IN_POWER, &PieceValue[BISHOP], 0, 1200, nullptr, nullptr, nullptr},
+    {"Knight", OPTION_SPIN, IN_POWER, &PieceValue[KNIGHT], 0, 1200, nullptr, nullptr, nullptr},
+    {"OwnMobility", OPTION_SPIN, IN_POWER, &Weights.own_mobility, 0, 300, nullptr, nullptr,
+     nullptr},
+    {"OppMobility", OPTION_SPIN, IN_POWER, &Weights.opp_mobility, 0, 300, nullptr, nullptr,
+     nullptr},
+    {"OwnAttack", OPTION_SPIN, IN_POWER, &Weights.own_attack, 0, 300, nullptr, nullptr, nullptr},
+    {"OppAttack", OPTION_SPIN, IN_POWER, &Weights.opp_attack, 0, 300, nullptr, nullptr, nullptr},
+    {"LMRbase", OPTION_SPIN, IN_POWER, &SearchParams.lmr_base, 1, 100, nullptr, nullptr, nullptr},
+    {"LMRstep", OPTION_SPIN, IN_POWER, &SearchParams.lmr_step, 0, 100, nullptr, nullptr, nullptr},
+    {"FutilityDepth", OPTION_SPIN, IN_POWER, &SearchParams.futility_depth, 0, 8, nullptr, nullptr,
+     nullptr},
+    {"FutilityBase", OPTION_SPIN, IN_POWER, &SearchParams.futility_base, 0, 1000, nullptr, nullptr,
+     nullptr},
+    {"FutilityStep", OPTION_SPIN, IN_POWER, &SearchParams.futility_step, 0, 100, nullptr, nullptr,
+     nullptr},
+    {"UCI_Elo", OPTION_SPIN, IN_POWER, &Options.uci_elo, 600, 2600, SetElo, nullptr, nullptr},
+    {"UCI_LimitStrength", OPTION_CHECK, IN_POWER, &Options.limit_strength, 0, 0, nullptr, nullptr,
+     nullptr},
+    {"Strength", OPTION_COMBO, IN_NORMAL, nullptr, 0, 0, SetStrengthLevel, Options.strength_list,
+     "GM"},
+    {"Style", OPTION_COMBO, IN_NORMAL, nullptr, 0, 0, SetStyle, Options.style_list, "Tarvik"},
+    {"Book", OPTION_COMBO, IN_BOTH, nullptr, 0, 0, SetBook, Options.book_list, "tournament"},
+    {"Verbose", OPTION_CHECK, IN_BOTH, &Options.verbose, 0, 0, nullptr, nullptr, nullptr},
+    {"Analyse", OPTION_CHECK, IN_BOTH, &Options.analyse, 0, 0, nullptr, nullptr, nullptr},
+    {"VerifyBook", OPTION_CHECK, IN_BOTH, &Options.verify_book, 0, 0, nullptr, nullptr, nullptr},
+    {"PositionLearning", OPTION_CHECK, IN_BOTH, &Options.position_learning, 0, 0, nullptr, nullptr,
+     nullptr},
+    {"Hash", OPTION_SPIN, IN_BOTH, nullptr, 1, 4096, SetHashSize, nullptr, "16"},
+    {"Clear Hash", OPTION_BUTTON, IN_BOTH, nullptr, 0, 0, ClearHash, nullptr, nullptr},
+};
+
+// Copies as much of the value as the name field holds.
+void CopyName(char* field, const char* value) {
+  std::strncpy(field, value, NAME_SIZE - 1);
+  field[NAME_SIZE - 1] = 0;
+}
+
+// In the normal user mode a strength target also switches the limitation on.
+void SetElo(const char* value) {
+  Options.uci_elo = ParseNumber(value);
+  if (Options.user_mode == USER_NORMAL) Options.limit_strength = 1;
+}
+
+void SetHashSize(const char* value) {
+  TransResize(ParseNumber(value));
+}
+
+void ClearHash(const char*) {
+  TransClear();
+}
+
+// The level's personality file, "personalities/" + value + ".txt", is read
+// here before the name is recorded.
+void SetStrengthLevel(const char* value) {
+  CopyName(Options.level_name, value);
+}
+
+// The style's personality file, "personalities/" + value + ".txt", is read
+// here before the name is recorded.
+void SetStyle(const char* value) {
+  CopyName(Options.style_name, value);
+}
+
+// After the name is recorded, the guide book "books/" + value + ".txt" is
+// read here, replacing the guide book when the file can be opened.
+void SetBook(const char* value) {
+  CopyName(Options.book_name, value);
+}
+
+// Appends a word to a blank-separated text; false when it does not fit.
+bool AppendWord(char* text, int size, const char* word) {
+  int len = (int)std::strlen(text), n = (int)std::strlen(word);
+  int blank = len > 0 ? 1 : 0;
+  if (len + blank + n >= size) return false;
+  if (blank) text[len++] = ' ';
+  std::memcpy(text + len, word, n + 1);
+  return true;
+}
+
+}  // namespace
+
+void AnnounceOptions() {
+  const int mode = Options.user_mode == USER_NORMAL ? IN_NORMAL : IN_POWER;
+  for (const EngineOption& o : OPTION_TABLE) {
+    if (!(o.modes & mode)) continue;
+    switch (o.type) {
+      case OPTION_SPIN:
+        if (o.setting != nullptr)
+          std::printf("option name %s type spin default %d min %d max %d\n", o.name, *o.setting,
+                      o.min, o.max);
+        else
+          std::printf("option name %s type spin default %s min %d max %d\n", o.name,
+                      o.fixed_default, o.min, o.max);
+        break;
+      case OPTION_CHECK:
+        std::printf("option name %s type check default false\n", o.name);
+        break;
+      case OPTION_COMBO:
+        std::printf("option name %s type combo", o.name);
+        std::printf("%s", o.list);
+        std::printf(" default %s\n", o.fixed_default);
+        break;
+      default:
+        std::printf("option name %s type button\n", o.name);
+        break;
+    }
+  }
+}
+
+void ParseSetOption(const char* text) {
+  // Not static: a personality file read by Strength or Style runs this
+  // parser again before the outer value has been used.
+  char word[TEXT_SIZE];
+  char value[TEXT_SIZE];
+  char name[NAME_LIMIT] = "";
+  bool name_fits = true, has_value = false;
+
+  text = NextWord(text, word, TEXT_SIZE);  // "name" in a well-formed line
+  for (;;) {
+    text = NextWord(text, word, TEXT_SIZE);
+    if (word[0] == 0) break;
+    if (std::strcmp(word, "value") == 0) {
+      has_value = true;
+      break;
+    }
+    name_fits = name_fits && AppendWord(name, NAME_LIMIT, word);
+  }
+  value[0] = 0;
+  if (has_value) {
+    for (;;) {
+      text = NextWord(text, word, TEXT_SIZE);
+      if (word[0] == 0) break;
+      AppendWord(value, TEXT_SIZE, word);
+    }
+  }
+  if (!name_fits) return;
+
+  for (const EngineOption& o : OPTION_TABLE) {
+    if (o.type == OPTION_CHECK || std::strcmp(name, o.name) != 0) continue;
+    // Only a button acts without a value; any other option named without
+    // one keeps its setting.
+    if (o.type != OPTION_BUTTON && value[0] == 0) return;
+    if (o.apply != nullptr)
+      o.apply(value);
+    else
+      *o.setting = ParseNumber(value);
+    return;
+  }
+}
+
+void ScanCheckOptions(const char* line) {
+  for (const EngineOption& o : OPTION_TABLE) {
+    if (o.type != OPTION_CHECK) continue;
+    char searched[NAME_LIMIT + 32];
+    std::snprintf(searched, sizeof(searched), "setoption name %s value", o.name);
+    if (std::strstr(line, searched) != nullptr)
+      *o.setting = std::strstr(line, "value true") != nullptr ? 1 : 0;
+  }
+}

@@ -1,0 +1,17 @@
+// The engine options as the interface sees them: the list announced after
+// "uci", the "setoption" parser and the scan that switches the check options.
+#pragma once
+
+// The option lines of the current user mode, with the current values of the
+// spin options as their defaults. Printed between the id lines and "uciok".
+void AnnounceOptions();
+
+// Carries out a "setoption" line; text is what follows the word "setoption"
+// (personality files hand their lines over the same way). Unknown names are
+// ignored. The check options are not set here but by ScanCheckOptions.
+void ParseSetOption(const char* text);
+
+// Runs on every input line before its command is looked at: a line that
+// contains "setoption name <check option> value" anywhere switches that
+// option on when it also contains "value true", else off.
+void ScanCheckOptions(const char* line);

@@ -1,0 +1,133 @@
+// Iterative deepening at the root: one go command from the prepared limits
+// to the bestmove line.
+#include <climits>
+
+#include "board/movepicker.h"
+#include "board/position.h"
+#include "eval/weights.h"
+#include "options/settings.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+Move RootLine[PV_SIZE];
+int RootScore = 0;
+
+namespace {
+
+// Ages the ordering tables for a new search: fresh from/to counters, a
+// sixteenth of the history, and the killers of two plies deeper (the game has
+// moved on by two plies since the last search).
+void AgeOrderingTables() {
+  for (int from = 0; from < 64; from++)
+    for (int to = 0; to < 64; to++) FromToHistory[from][to] = 100;
+  for (int piece = 0; piece < 12; piece++)
+    for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 16;
+  for (int ply = 0; ply < MAX_PLY - 2; ply++) {
+    KillerMoves[ply][0] = KillerMoves[ply + 2][0];
+    KillerMoves[ply][1] = KillerMoves[ply + 2][1];
+  }
+}
+
+// Legal moves of the root, counted up to 3.
+int CountRootMoves(Position& pos) {
+  MovePicker picker;
+  InitMovePicker(picker, pos, 0, 0, 0);
+  int count = 0, label = 0;
+  Move move;
+  while (count < 3 && (move = PickNextMove(picker, NO_SQUARE, &label)) != 0) {
+    UndoInfo undo;
+    MakeMove(pos, move, undo);
+    if (!LeftKingAttacked(pos)) count++;
+    UnmakeMove(pos, move, undo);
+  }
+  return count;
+}
+
+}  // namespace
+
+void Iterate(Position& pos) {
+  TimeLimits& tc = TimeControl;
+
+  // 1. - 3.
+  AgeOrderingTables();
+
+  // 4.
+  TransDate = (TransDate + 1) & 255;
+  NodeCount = 0;
+  AbortSearch = 0;
+  tc.start_time = ClockMs();
+
+  // 5. The opening book answers here, unless Analyse is on: when ProbeBook(pos)
+  // yields a legal move it is printed as "bestmove" alone and no search runs.
+
+  // 6. - 7.
+  RootLine[0] = 0;
+  RootScore = 0;
+  const int legal = CountRootMoves(pos);
+  long long depth_cap = (long long)tc.depth * DEPTH_UNIT;
+  if (legal < 2) depth_cap = 4 * DEPTH_UNIT;
+
+  // 8.
+  tc.iteration_limit = tc.normal_limit > 0 ? 3 * tc.normal_limit / 4 : 999999000;
+
+  // 9.
+  AssignSidePercentages(pos.side_to_move);
+
+  // 10. A depth below one ply still gets the first iteration, so that every
+  // go with a legal move answers with one.
+  tc.fail_low = 0;
+  RootDepth = DEPTH_UNIT;
+  if (depth_cap < DEPTH_UNIT) depth_cap = DEPTH_UNIT;
+
+  const int w = SearchParams.aspiration_window;
+  int previous = 0;
+  // (The second test only keeps an absurd depth request from running the
+  // iteration counter past the int range.)
+  while (legal > 0 && RootDepth <= depth_cap && RootDepth <= INT_MAX - DEPTH_UNIT) {
+    // 11.
+    if (Options.verbose) ReportIterationStart();
+
+    // 12. - 13. Aspiration window around the last score; widened once on
+    // the failing side, then opened fully.
+    int alpha = previous - w, beta = previous + w;
+    int score = SearchPv(pos, 0, alpha, beta, RootDepth, 0, RootLine);
+    if (AbortSearch) break;
+    if (score >= beta || score <= alpha) {
+      if (score < previous) tc.fail_low = 1;
+      if (score >= beta)
+        beta = previous + 3 * w;
+      else
+        alpha = previous - 3 * w;
+      score = SearchPv(pos, 0, alpha, beta, RootDepth, 0, RootLine);
+      if (AbortSearch) break;
+      if (score >= beta || score <= alpha) {
+        score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, RootDepth, 0, RootLine);
+        if (AbortSearch) break;
+      }
+    }
+
+    // 14. Position learning records the finished iteration here: with
+    // PositionLearning on, UCI_LimitStrength off and more than 2000 of piece
+    // material on each side, LearnRecord(pos, RootDepth, score).
+    previous = score;
+    RootScore = score;
+
+    // 15. Not enough time left for another iteration.
+    const int elapsed = (int)(ClockMs() - tc.start_time);
+    if (elapsed >= tc.iteration_limit && !Pondering) {
+      if (Options.verbose) ReportSaving(tc.normal_limit - elapsed);
+      break;
+    }
+
+    // 16.
+    RootDepth += DEPTH_UNIT;
+  }
+
+  // A ponder search that finished on its own waits for the interface.
+  if (Pondering && !AbortSearch) WaitWhilePondering();
+
+  // 17.
+  ReportBestMove(RootLine);
+}

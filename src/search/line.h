@@ -1,0 +1,16 @@
+// Building a node's line inside the search.
+#pragma once
+
+#include "board/types.h"
+#include "search/search.h"
+
+// The line of a node: its move followed by the child's line, cut to fit.
+inline void SetLine(Move* pv, Move move, const Move* child) {
+  pv[0] = move;
+  int i = 0;
+  while (i < PV_SIZE - 2 && child[i] != 0) {
+    pv[i + 1] = child[i];
+    i++;
+  }
+  pv[i + 1] = 0;
+}

@@ -1,0 +1,134 @@
+// The quiescence search: captures and promotions until the position is quiet,
+// standing pat on the static evaluation.
+#include "board/exchange.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval/weights.h"
+#include "options/settings.h"
+#include "search/line.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+namespace {
+
+// The most a capture of this piece type (NO_TYPE: en passant or a plain
+// promotion) can plausibly gain, with a margin: the default piece values plus
+// 150. Deliberately fixed: changing a piece-value option leaves it alone.
+const int DeltaValue[7] = {150, 475, 485, 650, 1125, 0, 150};
+
+}  // namespace
+
+int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
+  // 1. Node accounting and the input poll.
+  pv[0] = 0;
+  NodeCount++;
+  if (Options.verbose && NodeCount % 500000 == 0) ReportNodeRate();
+  if (NodeCount % 4096 == 0 && RootDepth != DEPTH_UNIT) PollInput();
+
+  // 2. Table probe: every stored entry is deep enough here.
+  Move hash_move = 0;
+  int table_score = 0;
+  if (TransProbe(pos.key, alpha, beta, 1, ply, &hash_move, &table_score)) return table_score;
+
+  // 3.
+  if (AbortSearch) return 0;
+
+  // 4.
+  if (pos.reversible_plies > 3 && IsRepetition(pos)) return 0;
+
+  // 5.
+  if (ply > MAX_PLY - 2) return Evaluate(pos, alpha, beta);
+
+  // 6. Stand pat.
+  int best = Evaluate(pos, alpha, beta);
+  if (best >= beta) return best;
+  if (best > alpha) alpha = best;
+
+  // 7. Most valuable victim first, least valuable attacker next; plain
+  // promotions after every capture; the hash move before all.
+  Move moves[MAX_MOVES];
+  int values[MAX_MOVES];
+  const int count = (int)(GenerateCaptureMoves(pos, moves) - moves);
+  for (int i = 0; i < count; i++) {
+    const Move m = moves[i];
+    const int target = pos.board[MoveTo(m)];
+    if (target != NO_PIECE)
+      values[i] = PieceType(target) * 6 + 5 - PieceType(pos.board[MoveFrom(m)]);
+    else if (IsPromotion(m))
+      values[i] = MoveKind(m) - 8;
+    else
+      values[i] = 5;
+    if (m == hash_move) values[i] += 1000;
+  }
+
+  Move line[PV_SIZE];
+  for (int next = 0; next < count; next++) {
+    // 8. The best remaining move comes forward; equal values keep their
+    // order. (The outcome of one backward pass of neighbour swaps that never
+    // swaps equal values, found here by a forward search and a shift.)
+    int top = next;
+    for (int i = next + 1; i < count; i++)
+      if (values[i] > values[top]) top = i;
+    if (top != next) {
+      const int v = values[top];
+      const Move t = moves[top];
+      for (int i = top; i > next; i--) {
+        values[i] = values[i - 1];
+        moves[i] = moves[i - 1];
+      }
+      values[next] = v;
+      moves[next] = t;
+    }
+    const Move move = moves[next];
+    const int from = MoveFrom(move), to = MoveTo(move);
+    const int mover = PieceType(pos.board[from]);
+    const int victim = PieceType(pos.board[to]);
+
+    // 9.1 Delta pruning: even winning the piece cannot reach alpha.
+    if (best + DeltaValue[victim] < alpha) continue;
+
+    // 9.2 Exchange pruning of captures of cheaper pieces that lose material.
+    if (mover != PAWN && !((mover == KNIGHT || mover == BISHOP) && victim != PAWN) &&
+        PieceValue[victim] < PieceValue[mover] && MoveKind(move) != MOVE_EN_PASSANT &&
+        StaticExchange(pos, from, to) < -SearchParams.bad_capture_margin)
+      continue;
+
+    // 9.3
+    UndoInfo undo;
+    MakeMove(pos, move, undo);
+    TransPrefetch(pos.key);
+    if (LeftKingAttacked(pos)) {
+      UnmakeMove(pos, move, undo);
+      continue;
+    }
+
+    // 9.4 - 9.5
+    int score = -Quiesce(pos, ply + 1, -beta, -alpha, line);
+    UnmakeMove(pos, move, undo);
+    if (AbortSearch) return 0;
+
+    // 9.6
+    if (score >= beta) {
+      TransStore(pos.key, move, score, BOUND_LOWER, 1, ply);
+      return score;
+    }
+
+    // 9.7
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        alpha = score;
+        SetLine(pv, move, line);
+      }
+    }
+  }
+
+  // 10.
+  if (pv[0] != 0)
+    TransStore(pos.key, pv[0], best, BOUND_EXACT, 1, ply);
+  else
+    TransStore(pos.key, 0, best, BOUND_UPPER, 1, ply);
+  return best;
+}

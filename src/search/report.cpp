@@ -1,0 +1,80 @@
+#include "search/report.h"
+
+#include <cstdio>
+
+#include "board/position.h"
+#include "options/settings.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+
+int SearchReporting = 1;
+
+namespace {
+
+inline int ElapsedMs() {
+  return (int)(ClockMs() - TimeControl.start_time);
+}
+
+}  // namespace
+
+void PrintSearchInfo(int score, const Move* pv) {
+  if (!SearchReporting) return;
+  // Six characters per move: up to five of text and the blank after it.
+  char text[PV_SIZE * 6 + 1];
+  int len = 0;
+  for (int i = 0; i < PV_SIZE - 1 && pv[i] != 0; i++) {
+    MoveToText(pv[i], text + len);
+    while (text[len] != 0) len++;
+    text[len++] = ' ';
+  }
+  text[len] = 0;
+  const char* kind = "cp";
+  int value = score;
+  if (score > 29999) {
+    kind = "mate";
+    value = (32001 - score) / 2;
+  } else if (score < -29999) {
+    kind = "mate";
+    value = (-score - 32000) / 2;
+  }
+  int elapsed = ElapsedMs();
+  std::printf("info depth %d time %d nodes %u nps %lu score %s %d pv %s\n", RootDepth / 4, elapsed,
+              NodeCount, NodeRate(elapsed), kind, value, text);
+}
+
+void ReportNodeRate() {
+  if (!SearchReporting) return;
+  int elapsed = ElapsedMs();
+  std::printf("info time %d nodes %u nps %lu \n", elapsed, NodeCount, NodeRate(elapsed));
+}
+
+void ReportIterationStart() {
+  if (!SearchReporting) return;
+  std::printf("info depth %d \n", RootDepth / 4);
+  ReportNodeRate();
+}
+
+void ReportSaving(int ms) {
+  if (!SearchReporting) return;
+  std::printf(" info string saving %d ms \n", ms);
+}
+
+void ReportBestMove(const Move* line) {
+  if (!SearchReporting) return;
+  if (Options.user_mode == USER_NORMAL)
+    std::printf("info string Searched by Tarvik, level %s, style %s\n", Options.level_name,
+                Options.style_name);
+  if (line[0] == 0) {
+    // No legal move: the null move of the protocol.
+    std::printf("bestmove 0000\n");
+    return;
+  }
+  char best[6], ponder[6];
+  MoveToText(line[0], best);
+  if (line[1] != 0) {
+    MoveToText(line[1], ponder);
+    std::printf("bestmove %s ponder %s\n", best, ponder);
+  } else {
+    std::printf("bestmove %s\n", best);
+  }
+}

@@ -1,0 +1,21 @@
+// The search's own output lines, all in one place. Every routine prints only
+// when SearchReporting is on (search/search.h).
+#pragma once
+
+#include "board/types.h"
+
+// "info time %d nodes %u nps %lu " progress line (Verbose).
+void ReportNodeRate();
+
+// "info depth %d " and the progress line at the start of an iteration
+// (Verbose).
+void ReportIterationStart();
+
+// " info string saving %d ms " when an iteration ends the search early
+// (Verbose).
+void ReportSaving(int ms);
+
+// The closing lines: "Searched by" in normal user mode, then bestmove with
+// the line's first move and, when it has one, its second as the ponder move.
+// An empty line gives "bestmove 0000".
+void ReportBestMove(const Move* line);

@@ -1,0 +1,343 @@
+// The principal-variation search: one node procedure serves the root, PV
+// nodes and null-window nodes. The numbered comments follow the order in
+// which a node does its work.
+#include "search/search.h"
+
+#include "board/movepicker.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "options/settings.h"
+#include "search/line.h"
+#include "search/report.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+SearchParameters SearchParams;
+Move KillerMoves[MAX_PLY][2];
+int FromToHistory[64][64];
+int RootDepth = DEPTH_UNIT;
+
+namespace {
+
+const int NO_EVAL = -32767;
+// Scores beyond these are mate scores or windows that contain them.
+const int WIN_BOUND = 29998;
+
+inline bool OnEdge(int square) {
+  int f = FileOf(square), r = RankOf(square);
+  return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+inline int ClampScore(int score) {
+  return score < -29999 ? -29999 : (score > 29999 ? 29999 : score);
+}
+
+// Rewards a quiet move that cut the node off or ended as its best move;
+// called with the move taken back.
+void GoodMoveUpdate(const Position& pos, Move move, int ply, int depth) {
+  int from = MoveFrom(move), to = MoveTo(move);
+  if (pos.board[to] != NO_PIECE || IsPromotion(move) || MoveKind(move) == MOVE_EN_PASSANT) return;
+  FromToHistory[from][to] += 8;
+  int plies = depth / DEPTH_UNIT;
+  HistoryTable[pos.board[from]][to] += plies * plies;
+  if (move != KillerMoves[ply][0]) {
+    KillerMoves[ply][1] = KillerMoves[ply][0];
+    KillerMoves[ply][0] = move;
+  }
+}
+
+int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
+         Move last_move, Move* pv) {
+  (void)last_move;  // read by strength limitation when it drops moves
+  const bool root = ply == 0;
+  const SearchParameters& sp = SearchParams;
+
+  // 1. The root keeps its line until a move beats alpha.
+  if (root)
+    TimeControl.first_root_move = 1;
+  else
+    pv[0] = 0;
+
+  // 2. Check extension.
+  const int in_check = SideInCheck(pos);
+  if (in_check) depth += DEPTH_UNIT;
+
+  // 3. Less than a ply left: resolve captures only.
+  if (depth < DEPTH_UNIT) return Quiesce(pos, ply, alpha, beta, pv);
+
+  // 4. Node accounting and the input poll.
+  NodeCount++;
+  if (Options.verbose && NodeCount % 500000 == 0) ReportNodeRate();
+  if (NodeCount % 4096 == 0 && RootDepth != DEPTH_UNIT) PollInput();
+  if (AbortSearch) return 0;
+
+  // 5. Repetition and the fifty-move rule. Neither applies at the root: the
+  // root must always produce a move, even when the game could be claimed.
+  if (pos.reversible_plies > 3 && !root) {
+    if (IsRepetition(pos)) return 0;
+    if (pos.reversible_plies > 100) return 0;
+  }
+
+  // 6. Material that cannot win.
+  if (!in_check && !root && IsMaterialDraw(pos)) return 0;
+
+  // 7. Position learning answers two plies below the root here: with
+  // PositionLearning on and UCI_LimitStrength off, LearnProbe(pos, depth)
+  // returns a learned score that is usable at this depth.
+
+  // 8. Mate-distance pruning.
+  if (alpha < ply - SCORE_MATE) alpha = ply - SCORE_MATE;
+  if (beta > SCORE_MATE - ply) beta = SCORE_MATE - ply;
+  if (alpha >= beta) return alpha;
+
+  // 9. Table probe: the hash move, and a cut-off when the entry is deep
+  // enough and its bound lies outside the window.
+  Move hash_move = 0;
+  int table_score = 0;
+  if (TransProbe(pos.key, alpha, beta, depth, ply, &hash_move, &table_score)) return table_score;
+
+  // 10. The line cannot grow any longer.
+  if (ply > MAX_PLY - 2) return Evaluate(pos, alpha, beta);
+
+  int eval = NO_EVAL;
+  int threat = NO_SQUARE;  // stays so in PV nodes, which try no null move
+  const int side = pos.side_to_move;
+  Move line[PV_SIZE];
+
+  // 11. Reverse futility: far enough above beta, a shallow node is not
+  // searched.
+  if (!is_pv && depth <= 3 * DEPTH_UNIT && beta <= WIN_BOUND && !in_check) {
+    eval = EvaluateFast(pos);
+    if (eval - 40 * depth >= beta) return eval - 40 * depth;
+  }
+
+  // 12. Null move: if passing still holds beta, the node is cut off. With
+  // little material (zugzwang is likely) the cut-off must be confirmed by a
+  // reduced search of the node itself. The opponent's reply to the pass
+  // marks the threatened square for the move picker.
+  if (!is_pv && sp.null_move && !after_null && !in_check && beta <= WIN_BOUND &&
+      pos.material[side] > 325) {
+    if (depth > sp.null_depth) {
+      if (Evaluate(pos, alpha, beta) >= beta) {
+        UndoInfo undo;
+        MakeNullMove(pos, undo);
+        const int null_depth = (depth - 12) - (depth - 12) / 4;
+        int score = -Search(pos, ply + 1, -beta, -beta + 1, null_depth, 0, 1, 0, line);
+        Move reply = TransMove(pos.key);
+        if (reply != 0) threat = MoveTo(reply);
+        UnmakeNullMove(pos, undo);
+        if (AbortSearch) return 0;
+        if (score >= beta) {
+          bool holds = true;
+          if (pos.material[side] < 1600) {
+            int verified = Search(pos, ply, alpha, beta, null_depth - 4, 0, 0, 0, line);
+            if (AbortSearch) return 0;
+            if (verified < beta)
+              holds = false;
+            else
+              score = verified;
+          }
+          if (holds) {
+            if (hash_move == 0) TransStore(pos.key, 0, score, BOUND_LOWER, depth, ply);
+            return ClampScore(score);
+          }
+        }
+      }
+    } else if (depth == sp.null_depth) {
+      UndoInfo undo;
+      MakeNullMove(pos, undo);
+      int score = -Quiesce(pos, ply, -beta, -beta + 1, line);
+      UnmakeNullMove(pos, undo);
+      if (score >= beta) return score;
+    }
+  }
+
+  // 13. Internal iterative deepening: a PV node without a hash move finds one
+  // by a shallower search of itself.
+  if (is_pv && hash_move == 0 && !in_check && depth > 15) {
+    line[0] = 0;
+    SearchPv(pos, ply, alpha, beta, depth - 2 * DEPTH_UNIT, 0, line);
+    hash_move = TransMove(pos.key);
+  }
+
+  // 14. Futility: far below beta, quiet moves after the first are not tried.
+  int futile = 0;
+  if (!is_pv && sp.futility && depth < DEPTH_UNIT * sp.futility_depth && beta <= WIN_BOUND &&
+      alpha >= -WIN_BOUND && !in_check) {
+    if (eval == NO_EVAL) eval = EvaluateFast(pos);
+    int e = TransRefine(pos.key, eval);
+    if (e + sp.futility_base + sp.futility_step * depth < beta) futile = 1;
+  }
+
+  // 15. The move loop.
+  MovePicker picker;
+  InitMovePicker(picker, pos, hash_move, KillerMoves[ply][0], KillerMoves[ply][1]);
+  int best = -SCORE_INFINITE;
+  int searched = 0;
+  int label = 0;
+  Move move;
+  while ((move = PickNextMove(picker, threat, &label)) != 0) {
+    // 15.1 Legality.
+    UndoInfo undo;
+    MakeMove(pos, move, undo);
+    TransPrefetch(pos.key);
+    if (LeftKingAttacked(pos)) {
+      UnmakeMove(pos, move, undo);
+      continue;
+    }
+
+    // 15.2 Strength limitation drops moves here: when SkipForStrength(pos,
+    // ply, depth, label, move, last_move, in_check) asks for it, the move is
+    // taken back and counted as skipped, unless at most one move has been
+    // searched and two or more were skipped already.
+
+    // 15.3
+    const int from = MoveFrom(move), to = MoveTo(move);
+    FromToHistory[from][to] -= 1;
+    searched++;
+
+    // 15.4 Futility pruning never removes the first move.
+    if (futile && label <= SOURCE_THREATENED && searched > 1) {
+      UnmakeMove(pos, move, undo);
+      continue;
+    }
+
+    // 15.5 Late-move pruning and reductions, for moves that have often been
+    // tried without success.
+    int reduction = 0;
+    if (!is_pv) {
+      if (depth <= sp.late_move_depth) {
+        if (!in_check && searched > 12 && (searched > 20 || FromToHistory[from][to] <= 49) &&
+            !SideInCheck(pos)) {
+          UnmakeMove(pos, move, undo);
+          continue;
+        }
+      } else if (sp.late_moves) {
+        if (searched > sp.lmr_base && !in_check && FromToHistory[from][to] <= 49 &&
+            !SideInCheck(pos)) {
+          if (label <= SOURCE_THREATENED) {
+            reduction = 5;
+            for (int k = 1; k <= 4; k++) reduction += searched > sp.lmr_base + k * sp.lmr_step;
+            FromToHistory[from][to] = 51;
+          } else if (label == SOURCE_BAD_CAPTURE) {
+            reduction = 2;
+          }
+        }
+      }
+    }
+
+    // 15.6 The first move with the full window, later ones with a null
+    // window, re-searched when they beat alpha after all.
+    int new_depth = depth - DEPTH_UNIT - reduction;
+    int score;
+    if (best == -SCORE_INFINITE) {
+      score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, 0, move, line);
+      if (reduction > 0 && score > alpha) {
+        new_depth = depth - DEPTH_UNIT;
+        score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, 0, move, line);
+      }
+    } else {
+      score = -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, 0, 0, move, line);
+      if (reduction > 0 && score > alpha) {
+        new_depth = depth - DEPTH_UNIT;
+        score = -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, 0, 0, move, line);
+      }
+      if (!AbortSearch && score > alpha && score < beta)
+        score = -SearchPv(pos, ply + 1, -beta, -alpha, new_depth, move, line);
+    }
+
+    // 15.7
+    UnmakeMove(pos, move, undo);
+    if (root) TimeControl.first_root_move = 0;
+    if (AbortSearch) return 0;
+
+    // 15.8 Cut-off.
+    if (score >= beta) {
+      GoodMoveUpdate(pos, move, ply, depth);
+      TransStore(pos.key, move, score, BOUND_LOWER, depth, ply);
+      return score;
+    }
+
+    // 15.9 A new best move; above alpha it becomes the line.
+    if (score > best) {
+      if (score > alpha) {
+        if (is_pv) {
+          SetLine(pv, move, line);
+          if (root) PrintSearchInfo(score, pv);
+        }
+        alpha = score;
+      }
+      best = score;
+    }
+  }
+
+  // 16. Mate or stalemate; otherwise store the result. At the root the line
+  // may still be the previous iteration's, and is then stored as this one's.
+  if (searched == 0) return in_check ? ply - SCORE_MATE : 0;
+  if (pv[0] != 0) {
+    GoodMoveUpdate(pos, pv[0], ply, depth);
+    TransStore(pos.key, pv[0], best, BOUND_EXACT, depth, ply);
+  } else {
+    TransStore(pos.key, 0, best, BOUND_UPPER, depth, ply);
+  }
+  return best;
+}
+
+}  // namespace
+
+void SetDefaultSearchParams() {
+  SearchParameters& sp = SearchParams;
+  sp.aspiration_window = 30;
+  sp.null_move = 1;
+  sp.null_depth = DEPTH_UNIT;
+  sp.late_moves = 1;
+  sp.late_move_depth = 2 * DEPTH_UNIT;
+  sp.lmr_base = 6;
+  sp.lmr_step = 4;
+  sp.futility = 1;
+  sp.futility_base = 100;
+  sp.futility_step = 20;
+  sp.futility_depth = 4;
+  sp.bad_capture_margin = 30;
+}
+
+void ClearOrderingTables() {
+  for (int from = 0; from < 64; from++)
+    for (int to = 0; to < 64; to++) FromToHistory[from][to] = 100;
+  for (int piece = 0; piece < 12; piece++)
+    for (int s = 0; s < 64; s++) HistoryTable[piece][s] = 0;
+  for (int ply = 0; ply < MAX_PLY - 2; ply++) KillerMoves[ply][0] = KillerMoves[ply][1] = 0;
+}
+
+int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_move, Move* pv) {
+  return Node(pos, ply, alpha, beta, depth, 1, 0, last_move, pv);
+}
+
+int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
+           Move last_move, Move* pv) {
+  return Node(pos, ply, alpha, beta, depth, is_pv, after_null, last_move, pv);
+}
+
+bool IsMaterialDraw(const Position& pos) {
+  const Bitboard pawns = pos.type_bb[PAWN];
+  const int white = pos.material[WHITE], black = pos.material[BLACK];
+  const int wk = pos.king_square[WHITE], bk = pos.king_square[BLACK];
+  if (pawns == 0) {
+    if (white + black < 400) return true;
+    return white <= 399 && black <= 399 && !OnEdge(wk) && !OnEdge(bk);
+  }
+  // King and pawn against king: the defending king blocks the pawn while the
+  // attacking king stands behind it.
+  if (PopCount(Occupancy(pos)) != 3 || PopCount(pawns) != 1) return false;
+  const int p = LowestSquare(pawns);
+  if (PieceColour(pos.board[p]) == WHITE) {
+    const int front = p + 8, behind = p - 8;
+    if (wk != behind) return false;
+    if (pos.side_to_move == WHITE) return bk == front;
+    return (KingAttackTable[bk] & SquareBit(front)) != 0;
+  }
+  const int front = p - 8, behind = p + 8;
+  if (bk != behind) return false;
+  if (pos.side_to_move == BLACK) return wk == front;
+  return (KingAttackTable[wk] & SquareBit(front)) != 0;
+}

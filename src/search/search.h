@@ -1,0 +1,76 @@
+// The search: iterative deepening at the root, the principal-variation search,
+// the quiescence search and the move-ordering tables they share.
+#pragma once
+
+#include "board/types.h"
+
+struct Position;
+
+// Tunable search parameters; four of them are engine options.
+struct SearchParameters {
+  int aspiration_window;   // half-width around the previous root score
+  int null_move;           // null move enabled
+  int null_depth;          // depth units: above it the reduced null search, at it the one-ply test
+  int late_moves;          // late-move reductions enabled
+  int late_move_depth;     // depth units: at or below it late moves are pruned, above reduced
+  int lmr_base;            // LMRbase: searched moves before reductions start
+  int lmr_step;            // LMRstep: further moves per extra reduction unit
+  int futility;            // futility pruning enabled
+  int futility_base;       // FutilityBase: margin in centipawns
+  int futility_step;       // FutilityStep: margin per depth unit
+  int futility_depth;      // FutilityDepth: in plies
+  int bad_capture_margin;  // quiescence skips captures losing more than this
+};
+extern SearchParameters SearchParams;
+
+void SetDefaultSearchParams();
+
+// Move-ordering tables besides HistoryTable (board/movepicker.h): two killer
+// moves per ply, and a per from/to-square counter that falls for every move
+// tried and rises on cut-offs; only moves whose counter has fallen to 49 or
+// less are pruned late or reduced.
+extern Move KillerMoves[MAX_PLY][2];
+extern int FromToHistory[64][64];
+
+// The ordering tables as after start-up ("ucinewgame").
+void ClearOrderingTables();
+
+// Room for a line of moves from the root plus its terminating 0.
+enum { PV_SIZE = MAX_PLY + 1 };
+
+// Depth of the running iteration in depth units (4, 8, 12, ...). Input is not
+// polled while it is 4, so the first iteration always completes.
+extern int RootDepth;
+
+// The best line of the last search (first move best, second the expected
+// reply; empty when there was no legal move) and its root score.
+extern Move RootLine[PV_SIZE];
+extern int RootScore;
+
+// Whether the search prints its protocol lines (info, bestmove). Off for
+// bench, where only the node count matters.
+extern int SearchReporting;
+
+// Runs one go command: the limits are in TimeControl (search/timecontrol.h).
+// Searches the position, restores it, and prints the bestmove line.
+void Iterate(Position& pos);
+
+// Principal-variation node. At ply 0 this is the root: pv is then not
+// emptied on entry, so it keeps the previous iteration's line until a move
+// beats alpha, and each improvement is reported.
+int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_move, Move* pv);
+
+// Any other node; is_pv marks the first move of a PV node, after_null the
+// child of a null move. last_move is 0 after a null move.
+int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
+           Move last_move, Move* pv);
+
+// Captures and promotions only, standing pat on the static evaluation.
+int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv);
+
+// Material that cannot win (or, with one pawn, a known blockade); scored 0
+// without search.
+bool IsMaterialDraw(const Position& pos);
+
+// The "info depth" line of a new best root line.
+void PrintSearchInfo(int score, const Move* pv);

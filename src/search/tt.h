@@ -1,0 +1,73 @@
+// The transposition table: search results keyed by the full position key, in
+// buckets of four 16-byte entries, aged by a date that advances once per go.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+enum { BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
+
+struct TransEntry {
+  uint64_t key;   // 0 in an empty entry
+  uint16_t date;  // TransDate when written or when it last gave a cut-off
+  uint16_t move;  // best or refuting move, 0 for none
+  int16_t score;  // mate scores counted from this entry's node
+  uint8_t bound;  // BOUND_ bits
+  uint8_t depth;  // remaining depth in depth units; quiescence stores 1
+};
+static_assert(sizeof(TransEntry) == 16, "a bucket of four entries must fill 64 bytes");
+
+extern TransEntry* TransTable;
+extern uint64_t TransEntries;  // a power of two times 65536
+extern uint32_t TransMask;     // TransEntries - 4: bucket start from the low key bits
+extern int TransDate;          // 0..255
+
+// Replaces the table by one for the given megabytes, rounded down to a power
+// of two (below 2 gives 1 MB), all entries empty and the date 0. When that
+// much memory cannot be had, smaller sizes are tried; when none can be had,
+// the old table stays (emptied).
+void TransResize(int megabytes);
+
+// Empties every entry and sets the date to 0, keeping the size.
+void TransClear();
+
+// Looks the key up. Writes the stored move (0 when the key is absent) and
+// returns true when the entry decides the node: its depth is at least depth,
+// and it is an upper bound at most alpha or a lower bound at least beta,
+// after converting a mate score to this ply. A deciding entry gets today's
+// date and its score in *score.
+bool TransProbe(uint64_t key, int alpha, int beta, int depth, int ply, Move* move, int* score);
+
+// The move stored for the key, 0 when absent.
+Move TransMove(uint64_t key);
+
+// Narrows a static evaluation by a stored bound of the key, if there is one.
+int TransRefine(uint64_t key, int eval);
+
+// Writes one result: the entry of the same key, else the bucket's oldest and
+// then shallowest entry. A store without a move keeps the move the key's
+// entry held.
+void TransStore(uint64_t key, Move move, int score, int bound, int depth, int ply);
+
+// Starts loading the key's bucket into the cache; called as soon as a move
+// is made, so that the child's probe finds it there.
+inline void TransPrefetch(uint64_t key) {
+#if defined(__GNUC__)
+  __builtin_prefetch(TransTable + ((uint32_t)key & TransMask));
+#else
+  (void)key;
+#endif
+}
+
+// Mate scores in the table count from the entry's node, not from the root.
+inline int ScoreToTable(int score, int ply) {
+  if (score < -29999) return score - ply;
+  if (score > 29999) return score + ply;
+  return score;
+}
+inline int ScoreFromTable(int score, int ply) {
+  if (score < -29999) return score + ply;
+  if (score > 29999) return score - ply;
+  return score;
+}

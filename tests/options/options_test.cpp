@@ -1,0 +1,172 @@
+// "setoption" and the check-option scan, through the command loop's own
+// line handler.
+#include "options/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "eval/weights.h"
+#include "main/uci.h"
+#include "options/settings.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+class OptionsTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    SetDefaultSettings();
+    SetDefaultWeights();
+    SetDefaultSearchParams();
+    TransResize(16);
+  }
+  static void Line(const std::string& text) {
+    char buffer[4096];
+    std::snprintf(buffer, sizeof(buffer), "%s", text.c_str());
+    ASSERT_TRUE(HandleCommandLine(buffer));
+  }
+};
+
+TEST_F(OptionsTest, SpinValuesAreStoredWithoutRangeChecks) {
+  Line("setoption name Queen value 5000");
+  EXPECT_EQ(PieceValue[QUEEN], 5000);
+  Line("setoption name Queen value abc");
+  EXPECT_EQ(PieceValue[QUEEN], 0);
+  Line("setoption name Queen value -7x");
+  EXPECT_EQ(PieceValue[QUEEN], -7);
+  Line("setoption name queen value 900");  // names are case-sensitive
+  EXPECT_EQ(PieceValue[QUEEN], -7);
+  Line("setoption name Queen value");  // no value: unchanged
+  Line("setoption name Queen");
+  EXPECT_EQ(PieceValue[QUEEN], -7);
+
+  const struct {
+    const char* name;
+    int* setting;
+  } spins[] = {
+      {"Rook", &PieceValue[ROOK]},
+      {"Bishop", &PieceValue[BISHOP]},
+      {"Knight", &PieceValue[KNIGHT]},
+      {"OwnMobility", &Weights.own_mobility},
+      {"OppMobility", &Weights.opp_mobility},
+      {"OwnAttack", &Weights.own_attack},
+      {"OppAttack", &Weights.opp_attack},
+      {"LMRbase", &SearchParams.lmr_base},
+      {"LMRstep", &SearchParams.lmr_step},
+      {"FutilityDepth", &SearchParams.futility_depth},
+      {"FutilityBase", &SearchParams.futility_base},
+      {"FutilityStep", &SearchParams.futility_step},
+  };
+  for (const auto& s : spins) {
+    Line(std::string("setoption name ") + s.name + " value 1234");
+    EXPECT_EQ(*s.setting, 1234) << s.name;
+  }
+}
+
+TEST_F(OptionsTest, HashResizesAndClearHashEmpties) {
+  Line("setoption name Hash value 64");
+  EXPECT_EQ(TransEntries, 4194304u);
+  TransDate = 5;
+  TransStore(99, 1, 0, BOUND_EXACT, 8, 0);
+  Line("setoption name   Clear   Hash");
+  EXPECT_EQ(TransMove(99), 0);
+  EXPECT_EQ(TransDate, 0);
+  EXPECT_EQ(TransEntries, 4194304u);
+  Line("setoption name Hash value 1");
+  EXPECT_EQ(TransEntries, 65536u);
+}
+
+TEST_F(OptionsTest, CheckOptionsAreSwitchedByTheScan) {
+  const struct {
+    const char* line;
+    int analyse;
+  } steps[] = {
+      {"setoption name Analyse value true", 1},
+      {"setoption name Analyse", 1},  // no "value": the text is not found
+      {"setoption name Analyse value false", 0},
+      {"setoption name Analyse value true", 1},
+      {"setoption name Analyse value TRUE", 0},
+      {"setoption name Analyse value true", 1},
+      {"setoption name  Analyse value false", 1},  // not the exact text
+      {"isready setoption name Analyse value false", 0},
+  };
+  for (const auto& s : steps) {
+    Line(s.line);
+    EXPECT_EQ(Options.analyse, s.analyse) << s.line;
+  }
+  const struct {
+    const char* name;
+    int* flag;
+  } checks[] = {
+      {"UCI_LimitStrength", &Options.limit_strength},
+      {"Verbose", &Options.verbose},
+      {"VerifyBook", &Options.verify_book},
+      {"PositionLearning", &Options.position_learning},
+  };
+  for (const auto& c : checks) {
+    Line(std::string("hello setoption name ") + c.name + " value true");
+    EXPECT_EQ(*c.flag, 1) << c.name;
+    Line(std::string("setoption name ") + c.name + " value maybe");
+    EXPECT_EQ(*c.flag, 0) << c.name;
+  }
+  // The parser itself leaves the check options alone.
+  ParseSetOption("name Verbose value true");
+  EXPECT_EQ(Options.verbose, 0);
+}
+
+TEST_F(OptionsTest, EloSwitchesLimitationOnOnlyInNormalMode) {
+  Line("setoption name UCI_Elo value 1800");
+  EXPECT_EQ(Options.uci_elo, 1800);
+  EXPECT_EQ(Options.limit_strength, 0);
+  Options.user_mode = USER_NORMAL;
+  Line("setoption name UCI_Elo value 1700");
+  EXPECT_EQ(Options.uci_elo, 1700);
+  EXPECT_EQ(Options.limit_strength, 1);
+}
+
+TEST_F(OptionsTest, SelectionNamesAreRecordedAndCutToFit) {
+  Line("setoption name Strength value club player");
+  EXPECT_STREQ(Options.level_name, "club player");
+  Line("setoption name Style value   solid");
+  EXPECT_STREQ(Options.style_name, "solid");
+  Line("setoption name Book value hypermodern");
+  EXPECT_STREQ(Options.book_name, "hypermodern");
+  std::string long_value(60, 'x');
+  Line("setoption name Book value " + long_value);
+  EXPECT_EQ(std::string(Options.book_name), std::string(NAME_SIZE - 1, 'x'));
+  Line("setoption name Style");  // no value: unchanged
+  EXPECT_STREQ(Options.style_name, "solid");
+}
+
+TEST_F(OptionsTest, ANameTooLongForAnyOptionMatchesNothing) {
+  std::string name(5000, 'Q');
+  Line("setoption name " + name + " value 1");
+  Line("setoption name Queen" + std::string(100, ' ') + "value 900");
+  EXPECT_EQ(PieceValue[QUEEN], 900);
+}
+
+// Normal mode offers the Strength and Style combos instead of the tuning
+// spins; the lists are printed exactly as stored.
+TEST_F(OptionsTest, NormalModeAnnouncement) {
+  Options.user_mode = USER_NORMAL;
+  std::strcpy(Options.strength_list, " var GM var club");
+  std::strcpy(Options.style_list, "");
+  testing::internal::CaptureStdout();
+  AnnounceOptions();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "option name Strength type combo var GM var club default GM\n"
+            "option name Style type combo default Tarvik\n"
+            "option name Book type combo var active var broad var classic var hypermodern "
+            "var gambit var normal var tarvik var tournament default tournament\n"
+            "option name Verbose type check default false\n"
+            "option name Analyse type check default false\n"
+            "option name VerifyBook type check default false\n"
+            "option name PositionLearning type check default false\n"
+            "option name Hash type spin default 16 min 1 max 4096\n"
+            "option name Clear Hash type button\n");
+}
+
+}  // namespace

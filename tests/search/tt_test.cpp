@@ -1,0 +1,233 @@
+// Transposition table: sizes, replacement, bounds and mate-score conversion.
+#include "search/tt.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+class TransTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TransResize(1);
+    TransDate = 0;
+  }
+  void TearDown() override { TransResize(16); }
+
+  // Keys that share one bucket: same low 32 bits.
+  static uint64_t BucketKey(int i) { return ((uint64_t)(i + 1) << 32) | 0x40; }
+  static TransEntry* BucketOf(uint64_t key) { return TransTable + ((uint32_t)key & TransMask); }
+};
+
+TEST_F(TransTableTest, SizeIsAPowerOfTwoOfMegabytes) {
+  const struct {
+    int megabytes;
+    uint64_t entries;
+  } cases[] = {
+      {100, 4194304}, {64, 4194304}, {16, 1048576}, {31, 1048576}, {3, 131072},
+      {2, 131072},    {1, 65536},    {0, 65536},    {-5, 65536},
+  };
+  for (const auto& c : cases) {
+    TransDate = 7;
+    TransResize(c.megabytes);
+    EXPECT_EQ(TransEntries, c.entries) << c.megabytes;
+    EXPECT_EQ(TransMask, (uint32_t)(c.entries - 4)) << c.megabytes;
+    EXPECT_EQ(TransDate, 0);
+    EXPECT_EQ(TransTable[TransEntries - 1].key, 0u);
+  }
+}
+
+TEST_F(TransTableTest, ClearEmptiesEveryEntryAndResetsTheDate) {
+  TransDate = 9;
+  TransStore(12345, 77, 10, BOUND_EXACT, 8, 0);
+  Move move = -1;
+  int score = 0;
+  TransProbe(12345, -100, 100, 4, 0, &move, &score);
+  EXPECT_EQ(move, 77);
+  TransClear();
+  EXPECT_EQ(TransDate, 0);
+  EXPECT_EQ(TransEntries, 65536u);
+  TransProbe(12345, -100, 100, 4, 0, &move, &score);
+  EXPECT_EQ(move, 0);
+  EXPECT_EQ(TransMove(12345), 0);
+}
+
+TEST_F(TransTableTest, MateScoresCountFromTheStoredNode) {
+  const int s = 31990;
+  TransStore(BucketKey(0), 0, s, BOUND_LOWER, 8, 5);
+  EXPECT_EQ(BucketOf(BucketKey(0))->score, s + 5);
+  Move move = 0;
+  int score = 0;
+  ASSERT_TRUE(TransProbe(BucketKey(0), 0, 1, 8, 3, &move, &score));
+  EXPECT_EQ(score, s + 2);
+
+  TransStore(BucketKey(1), 0, -s, BOUND_UPPER, 8, 5);
+  EXPECT_EQ(BucketOf(BucketKey(1))[1].score, -s - 5);
+  ASSERT_TRUE(TransProbe(BucketKey(1), 0, 1, 8, 3, &move, &score));
+  EXPECT_EQ(score, -s - 2);
+
+  // Ordinary scores are stored as they are.
+  EXPECT_EQ(ScoreToTable(29999, 7), 29999);
+  EXPECT_EQ(ScoreToTable(-29999, 7), -29999);
+  EXPECT_EQ(ScoreFromTable(30000, 7), 29993);
+}
+
+TEST_F(TransTableTest, CutsOnlyWithEnoughDepthAndABoundOutsideTheWindow) {
+  TransDate = 3;
+  TransStore(BucketKey(0), 99, 50, BOUND_EXACT, 8, 0);
+  BucketOf(BucketKey(0))->date = 1;
+  Move move = 0;
+  int score = 0;
+  // Inside the window an exact entry gives only its move.
+  EXPECT_FALSE(TransProbe(BucketKey(0), 0, 100, 8, 0, &move, &score));
+  EXPECT_EQ(move, 99);
+  EXPECT_EQ(BucketOf(BucketKey(0))->date, 1);
+  // Too shallow.
+  EXPECT_FALSE(TransProbe(BucketKey(0), 60, 61, 12, 0, &move, &score));
+  // Below alpha (upper bit) and above beta (lower bit); a cut refreshes the
+  // date.
+  EXPECT_TRUE(TransProbe(BucketKey(0), 60, 61, 8, 0, &move, &score));
+  EXPECT_EQ(score, 50);
+  EXPECT_EQ(BucketOf(BucketKey(0))->date, 3);
+  EXPECT_TRUE(TransProbe(BucketKey(0), 30, 40, 4, 0, &move, &score));
+
+  TransStore(BucketKey(1), 0, 50, BOUND_UPPER, 8, 0);
+  EXPECT_FALSE(TransProbe(BucketKey(1), 30, 40, 8, 0, &move, &score));
+  EXPECT_TRUE(TransProbe(BucketKey(1), 50, 60, 8, 0, &move, &score));
+  TransStore(BucketKey(2), 0, 50, BOUND_LOWER, 8, 0);
+  EXPECT_FALSE(TransProbe(BucketKey(2), 60, 70, 8, 0, &move, &score));
+  EXPECT_TRUE(TransProbe(BucketKey(2), 40, 50, 8, 0, &move, &score));
+}
+
+// A quiescence entry (depth 1) supplies a move to the main search but never
+// a cut-off there.
+TEST_F(TransTableTest, QuiescenceEntryGivesOnlyItsMoveToTheMainSearch) {
+  TransStore(555, 1234, 500, BOUND_LOWER, 1, 0);
+  Move move = 0;
+  int score = 0;
+  EXPECT_FALSE(TransProbe(555, 0, 1, 4, 0, &move, &score));
+  EXPECT_EQ(move, 1234);
+  EXPECT_TRUE(TransProbe(555, 0, 1, 1, 0, &move, &score));
+}
+
+TEST_F(TransTableTest, StoreWithoutMoveKeepsTheMoveOfTheKey) {
+  TransStore(BucketKey(0), 321, 10, BOUND_LOWER, 12, 0);
+  TransStore(BucketKey(0), 0, -20, BOUND_UPPER, 16, 0);
+  const TransEntry* e = BucketOf(BucketKey(0));
+  EXPECT_EQ(e->move, 321);
+  EXPECT_EQ(e->score, -20);
+  EXPECT_EQ(e->bound, BOUND_UPPER);
+  EXPECT_EQ(e->depth, 16);
+  // A store with a move replaces it; a store of another key does not touch it.
+  TransStore(BucketKey(0), 456, 0, BOUND_EXACT, 4, 0);
+  EXPECT_EQ(e->move, 456);
+}
+
+TEST_F(TransTableTest, ReplacesTheShallowestOfTheCurrentSearch) {
+  TransDate = 5;
+  const int depths[4] = {12, 4, 8, 7};  // depth / 4: 3, 1, 2, 1
+  for (int i = 0; i < 4; i++) TransStore(BucketKey(i), 0, 0, BOUND_EXACT, depths[i], 0);
+  TransEntry* bucket = BucketOf(BucketKey(0));
+  for (int i = 0; i < 4; i++) EXPECT_EQ(bucket[i].key, BucketKey(i));
+
+  TransStore(BucketKey(10), 0, 0, BOUND_EXACT, 20, 0);
+  EXPECT_EQ(bucket[1].key, BucketKey(10));  // earliest of the two with 1
+  TransStore(BucketKey(11), 0, 0, BOUND_EXACT, 20, 0);
+  EXPECT_EQ(bucket[3].key, BucketKey(11));
+  TransStore(BucketKey(12), 0, 0, BOUND_EXACT, 20, 0);
+  EXPECT_EQ(bucket[2].key, BucketKey(12));
+}
+
+TEST_F(TransTableTest, ReplacesOlderSearchesFirst) {
+  TransDate = 255;
+  TransStore(BucketKey(0), 0, 0, BOUND_EXACT, 40, 0);
+  TransStore(BucketKey(1), 0, 0, BOUND_EXACT, 40, 0);
+  TransStore(BucketKey(2), 0, 0, BOUND_EXACT, 8, 0);
+  TransStore(BucketKey(3), 0, 0, BOUND_EXACT, 40, 0);
+  TransDate = 0;  // the date wraps: the entries above are one search old
+  TransStore(BucketKey(0), 0, 0, BOUND_EXACT, 4, 0);  // same key: refreshed in place
+  TransStore(BucketKey(10), 0, 0, BOUND_EXACT, 4, 0);
+  TransEntry* bucket = BucketOf(BucketKey(0));
+  EXPECT_EQ(bucket[0].key, BucketKey(0));
+  EXPECT_EQ(bucket[2].key, BucketKey(10));  // the shallowest old entry, not the new shallow one
+  TransStore(BucketKey(11), 0, 0, BOUND_EXACT, 4, 0);
+  EXPECT_EQ(bucket[1].key, BucketKey(11));  // old entries before current ones
+}
+
+TEST_F(TransTableTest, RefineTakesTheStoredBound) {
+  TransStore(BucketKey(0), 0, 100, BOUND_UPPER, 4, 0);
+  EXPECT_EQ(TransRefine(BucketKey(0), 50), 100);
+  EXPECT_EQ(TransRefine(BucketKey(0), 150), 150);
+  TransStore(BucketKey(1), 0, 100, BOUND_LOWER, 4, 0);
+  EXPECT_EQ(TransRefine(BucketKey(1), 150), 100);
+  EXPECT_EQ(TransRefine(BucketKey(1), 50), 50);
+  TransStore(BucketKey(2), 0, 100, BOUND_EXACT, 4, 0);
+  EXPECT_EQ(TransRefine(BucketKey(2), 50), 100);
+  EXPECT_EQ(TransRefine(BucketKey(7), 42), 42);
+}
+
+// Address space of this process in bytes.
+long long AddressSpace() {
+  long long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return -1;
+  if (std::fscanf(f, "%lld", &pages) != 1) pages = -1;
+  std::fclose(f);
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+// Runs body in a child process whose address space may grow by at most
+// headroom bytes; returns the child's exit status.
+int WithAddressLimit(long long headroom, int (*body)()) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Every table block then comes from a fresh mapping, which the limit
+    // governs, rather than from memory the allocator already holds.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    long long now = AddressSpace();
+    if (now < 0) _exit(90);
+    rlimit limit = {(rlim_t)(now + headroom), (rlim_t)(now + headroom)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(91);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// The table still works: a stored entry is found again.
+bool TableWorks() {
+  TransStore(777, 42, 5, BOUND_EXACT, 8, 0);
+  return TransMove(777) == 42;
+}
+
+TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
+  TransResize(16);
+  int status = WithAddressLimit(40LL << 20, [] {
+    TransResize(65536);
+    if (TransEntries != 32u * 65536) return 1;
+    return TableWorks() ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TransTableTest, NoMemoryAtAllKeepsTheOldTable) {
+  TransResize(16);
+  int status = WithAddressLimit(256LL << 10, [] {
+    TransEntry* old = TransTable;
+    TransStore(888, 7, 5, BOUND_EXACT, 8, 0);
+    TransDate = 4;
+    TransResize(1024);
+    if (TransTable != old || TransEntries != 16u * 65536) return 1;
+    if (TransDate != 0 || TransMove(888) != 0) return 2;  // emptied like any resize
+    return TableWorks() ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
