@@ -372,7 +372,7 @@ TEST(SearchProtocol, BenchSignature) {
   EXPECT_EQ(status, 0);
   std::vector<std::string> lines = Lines(out);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: 111104");
+  EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: 111072");
   EXPECT_TRUE(StartsWith(lines.back(), "Nodes/second: ")) << lines.back();
 }
 

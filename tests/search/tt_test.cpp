@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -181,6 +182,9 @@ long long AddressSpace() {
   return pages * sysconf(_SC_PAGESIZE);
 }
 
+// Exit status of a child that cannot set up a clean limit.
+const int SKIP_STATUS = 77;
+
 // Runs body in a child process whose address space may grow by at most
 // headroom bytes; returns the child's exit status.
 int WithAddressLimit(long long headroom, int (*body)()) {
@@ -189,6 +193,18 @@ int WithAddressLimit(long long headroom, int (*body)()) {
     // Every table block then comes from a fresh mapping, which the limit
     // governs, rather than from memory the allocator already holds.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    // Free chunks the allocator already holds in its heap (left by earlier
+    // tests in this process) could serve a table block without new address
+    // space: use them all up, so every table block needs a fresh mapping.
+    for (;;) {
+      void* p = std::malloc((1 << 20) + 64);
+      if (p == nullptr) break;
+      if ((char*)p >= (char*)sbrk(0)) {
+        std::free(p);
+        break;
+      }
+    }
+    malloc_trim(0);
     long long now = AddressSpace();
     if (now < 0) _exit(90);
     rlimit limit = {(rlim_t)(now + headroom), (rlim_t)(now + headroom)};
@@ -213,6 +229,7 @@ TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
     if (TransEntries != 32u * 65536) return 1;
     return TableWorks() ? 0 : 2;
   });
+  if (status == SKIP_STATUS) GTEST_SKIP() << "the allocator holds free memory in this process";
   EXPECT_EQ(status, 0);
 }
 
@@ -227,6 +244,7 @@ TEST_F(TransTableTest, NoMemoryAtAllKeepsTheOldTable) {
     if (TransDate != 0 || TransMove(888) != 0) return 2;  // emptied like any resize
     return TableWorks() ? 0 : 3;
   });
+  if (status == SKIP_STATUS) GTEST_SKIP() << "the allocator holds free memory in this process";
   EXPECT_EQ(status, 0);
 }
 
