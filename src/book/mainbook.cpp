@@ -76,7 +76,10 @@ Move MainBookStep(Position& game, bool quiet, bool* attention) {
     BookCandidate& c = candidates[i];
     char text[8];
     MoveToText(c.move, text);
-    if (!quiet) std::printf("info string %s", text);
+    // A verified candidate prints its line head after its search, so that the
+    // search's own info lines never break into the verdict line.
+    const bool verified = Options.verify_book && c.weight > 0;
+    if (!quiet && !verified) std::printf("info string %s", text);
     if (c.weight <= 0) {
       if (!quiet) std::printf("? ");
     } else if (!Options.verify_book) {

@@ -2,6 +2,7 @@
 // candidates) and the report of legal moves that transpose into the main book.
 #include <cstdio>
 
+#include "board/movepicker.h"
 #include "book/book.h"
 #include "book/book_internal.h"
 #include "eval/evaluate.h"
@@ -16,9 +17,20 @@ namespace {
 const int DROP_MARGIN = 50;
 const int CANDIDATE_PLIES = 8;
 
-// Every legal move of the position. The report lists its lines in this order.
+// Every legal move of the position, in the move picker's order (no hash
+// move, no killers). The report lists its lines in this order.
 int ListMovesForReport(Position& pos, Move* list) {
-  return GenerateLegalMoves(pos, list);
+  MovePicker picker;
+  InitMovePicker(picker, pos, 0, 0, 0);
+  int count = 0, label = 0;
+  Move move;
+  while ((move = PickNextMove(picker, NO_SQUARE, &label)) != 0) {
+    UndoInfo undo;
+    MakeMove(pos, move, undo);
+    if (!LeftKingAttacked(pos)) list[count++] = move;
+    UnmakeMove(pos, move, undo);
+  }
+  return count;
 }
 
 bool IsCandidate(Move move, const Move* candidates, int count) {
@@ -51,14 +63,15 @@ int RunVerificationSearch(Position& pos, int plies) {
 void JudgeBookCandidate(Position& game, BookCandidate& candidate, int floor, int64_t top,
                         int64_t threshold, bool quiet, bool* attention) {
   const int64_t w = candidate.weight;
+  char text[8];
+  MoveToText(candidate.move, text);
   if (w <= 99 && w < threshold) {
     // Too rare to be worth a search.
     if (quiet) {
-      char text[8];
-      MoveToText(candidate.move, text);
       std::printf("%s infrequent ", text);
       *attention = true;
     } else {
+      std::printf("info string %s", text);
       std::printf(" freq %4lld floor %4d val %4d delta %4d ", (long long)w, floor, 0, -floor);
       std::printf(" infrequent ");
       if (-floor < -DROP_MARGIN) std::printf("drop ");
@@ -78,6 +91,7 @@ void JudgeBookCandidate(Position& game, BookCandidate& candidate, int floor, int
   }
   const int64_t delta = value - floor;
   if (!quiet) {
+    std::printf("info string %s", text);
     std::printf(" freq %4lld floor %4d val %4lld delta %4lld ", (long long)w, floor,
                 (long long)value, (long long)delta);
     if (value < -DROP_MARGIN) std::printf("bad ");

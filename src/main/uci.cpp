@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "book/book.h"
+#include "book/learning.h"
 #include "eval/evaluate.h"
 #include "main/position_commands.h"
+#include "options/config.h"
 #include "options/diagnostics.h"
 #include "options/input.h"
 #include "options/options.h"
@@ -83,14 +86,18 @@ void InitEngine() {
   SetDefaultSearchParams();
   InitAttackCache();
   ResetTimeControl();
-  // 2. The configuration file "tarvik.ini" is read here.
+  // 2. User mode and combo lists.
+  ReadConfigFile("tarvik.ini");
   // 3.
   ClearOrderingTables();
-  // 4. The learning file "lrn.dat" is loaded here.
+  // 4.
+  LoadLearnFile("lrn.dat");
   // 5.
   TimeControl.start_time = ClockMs();
-  // 6. - 7. The main book "bigbook.wtf" and the guide book "guidebook.txt"
-  // are loaded here.
+  // 6. - 7.
+  LoadMainBook();
+  LoadGuideBook("guidebook.txt");
+  BookVerificationSearch = VerificationSearch;
   // 8. Input is read byte by byte from its descriptor, so nothing is ever
   // read ahead of the line the search's poll asks for.
   setvbuf(stdin, nullptr, _IONBF, 0);
@@ -121,9 +128,13 @@ bool HandleCommandLine(char* line) {
     GoCommand(rest);
   } else if (std::strcmp(command, "step") == 0) {
     StepCommand(GamePosition, rest);
+  } else if (std::strcmp(command, "split") == 0) {
+    SplitCommand();
+  } else if (std::strcmp(command, "feedbook") == 0) {
+    FeedBookCommand();
+  } else if (std::strcmp(command, "bookdoctor") == 0) {
+    BookDoctorCommand(GamePosition);
   } else if (std::strcmp(command, "print") == 0) {
-    // The book-building commands "split", "feedbook" and "bookdoctor" are
-    // dispatched before this one.
     PrintPosition(GamePosition);
   } else if (std::strcmp(command, "eval") == 0) {
     PrintEvaluation(GamePosition);

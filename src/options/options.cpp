@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
 #include "eval/weights.h"
+#include "options/personality.h"
 #include "options/settings.h"
 #include "options/text.h"
 #include "search/search.h"
@@ -91,22 +93,22 @@ void ClearHash(const char*) {
   TransClear();
 }
 
-// The level's personality file, "personalities/" + value + ".txt", is read
-// here before the name is recorded.
+// The level's personality file is read before the name is recorded, so a
+// personality that sets Strength itself still leaves this value as the name.
 void SetStrengthLevel(const char* value) {
+  ReadPersonalityFile(value);
   CopyName(Options.level_name, value);
 }
 
-// The style's personality file, "personalities/" + value + ".txt", is read
-// here before the name is recorded.
 void SetStyle(const char* value) {
+  ReadPersonalityFile(value);
   CopyName(Options.style_name, value);
 }
 
-// After the name is recorded, the guide book "books/" + value + ".txt" is
-// read here, replacing the guide book when the file can be opened.
+// Records the name, then replaces the guide book by "books/" + value + ".txt"
+// when that file can be opened.
 void SetBook(const char* value) {
-  CopyName(Options.book_name, value);
+  SetBookOption(value);
 }
 
 // Appends a word to a blank-separated text; false when it does not fit.

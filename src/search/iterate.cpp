@@ -4,6 +4,8 @@
 
 #include "board/movepicker.h"
 #include "board/position.h"
+#include "book/book.h"
+#include "book/learning.h"
 #include "eval/weights.h"
 #include "options/settings.h"
 #include "search/report.h"
@@ -28,6 +30,15 @@ void AgeOrderingTables() {
     KillerMoves[ply][0] = KillerMoves[ply + 2][0];
     KillerMoves[ply][1] = KillerMoves[ply + 2][1];
   }
+}
+
+// A pseudo-legal move that does not leave the own king attacked.
+bool IsLegalMove(Position& pos, Move move) {
+  UndoInfo undo;
+  MakeMove(pos, move, undo);
+  bool legal = !LeftKingAttacked(pos);
+  UnmakeMove(pos, move, undo);
+  return legal;
 }
 
 // Legal moves of the root, counted up to 3.
@@ -59,8 +70,21 @@ void Iterate(Position& pos) {
   AbortSearch = 0;
   tc.start_time = ClockMs();
 
-  // 5. The opening book answers here, unless Analyse is on: when ProbeBook(pos)
-  // yields a legal move it is printed as "bestmove" alone and no search runs.
+  // 5. The opening book answers first, unless Analyse is on. A book move is
+  // printed alone; during a ponder search it waits for the interface first.
+  bool stopped_in_book = false;
+  if (!Options.analyse) {
+    Move book_move = ProbeBook(pos);
+    if (book_move != 0 && IsLegalMove(pos, book_move)) {
+      if (Pondering) WaitWhilePondering();
+      ReportBookMove(book_move);
+      return;
+    }
+    // A "stop" during the book's verification searches still gets a move:
+    // the one-ply iteration below, which never polls.
+    stopped_in_book = AbortSearch != 0;
+    AbortSearch = 0;
+  }
 
   // 6. - 7.
   RootLine[0] = 0;
@@ -79,7 +103,7 @@ void Iterate(Position& pos) {
   // go with a legal move answers with one.
   tc.fail_low = 0;
   RootDepth = DEPTH_UNIT;
-  if (depth_cap < DEPTH_UNIT) depth_cap = DEPTH_UNIT;
+  if (depth_cap < DEPTH_UNIT || stopped_in_book) depth_cap = DEPTH_UNIT;
 
   const int w = SearchParams.aspiration_window;
   int previous = 0;
@@ -108,9 +132,10 @@ void Iterate(Position& pos) {
       }
     }
 
-    // 14. Position learning records the finished iteration here: with
-    // PositionLearning on, UCI_LimitStrength off and more than 2000 of piece
-    // material on each side, LearnRecord(pos, RootDepth, score).
+    // 14. Position learning keeps the root score of middlegame positions.
+    if (Options.position_learning && !Options.limit_strength && pos.material[WHITE] > 2000 &&
+        pos.material[BLACK] > 2000)
+      LearnRecord(pos, RootDepth, score);
     previous = score;
     RootScore = score;
 
@@ -130,4 +155,16 @@ void Iterate(Position& pos) {
 
   // 17.
   ReportBestMove(RootLine);
+}
+
+int VerificationSearch(Position& pos, int plies) {
+  Move line[PV_SIZE];
+  line[0] = 0;
+  int score = 0;
+  for (int ply = 1; ply <= plies; ply++) {
+    RootDepth = ply * DEPTH_UNIT;
+    score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, RootDepth, 0, line);
+    if (AbortSearch) break;
+  }
+  return score;
 }

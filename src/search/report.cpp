@@ -78,3 +78,10 @@ void ReportBestMove(const Move* line) {
     std::printf("bestmove %s\n", best);
   }
 }
+
+void ReportBookMove(Move move) {
+  if (!SearchReporting) return;
+  char text[6];
+  MoveToText(move, text);
+  std::printf("bestmove %s\n", text);
+}

@@ -19,3 +19,6 @@ void ReportSaving(int ms);
 // the line's first move and, when it has one, its second as the ponder move.
 // An empty line gives "bestmove 0000".
 void ReportBestMove(const Move* line);
+
+// "bestmove" for a move from the opening book: the move alone.
+void ReportBookMove(Move move);

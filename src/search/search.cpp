@@ -5,10 +5,12 @@
 
 #include "board/movepicker.h"
 #include "board/position.h"
+#include "book/learning.h"
 #include "eval/evaluate.h"
 #include "options/settings.h"
 #include "search/line.h"
 #include "search/report.h"
+#include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -48,7 +50,6 @@ void GoodMoveUpdate(const Position& pos, Move move, int ply, int depth) {
 
 int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
          Move last_move, Move* pv) {
-  (void)last_move;  // read by strength limitation when it drops moves
   const bool root = ply == 0;
   const SearchParameters& sp = SearchParams;
 
@@ -81,9 +82,11 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // 6. Material that cannot win.
   if (!in_check && !root && IsMaterialDraw(pos)) return 0;
 
-  // 7. Position learning answers two plies below the root here: with
-  // PositionLearning on and UCI_LimitStrength off, LearnProbe(pos, depth)
-  // returns a learned score that is usable at this depth.
+  // 7. A learned score two plies below the root, when it is deep enough.
+  if (ply == 2 && Options.position_learning && !Options.limit_strength) {
+    int learned = 0;
+    if (LearnProbe(pos, depth, &learned)) return learned;
+  }
 
   // 8. Mate-distance pruning.
   if (alpha < ply - SCORE_MATE) alpha = ply - SCORE_MATE;
@@ -173,7 +176,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   MovePicker picker;
   InitMovePicker(picker, pos, hash_move, KillerMoves[ply][0], KillerMoves[ply][1]);
   int best = -SCORE_INFINITE;
-  int searched = 0;
+  int searched = 0, skipped = 0;
   int label = 0;
   Move move;
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
@@ -186,10 +189,14 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       continue;
     }
 
-    // 15.2 Strength limitation drops moves here: when SkipForStrength(pos,
-    // ply, depth, label, move, last_move, in_check) asks for it, the move is
-    // taken back and counted as skipped, unless at most one move has been
-    // searched and two or more were skipped already.
+    // 15.2 Strength limitation drops some moves; a node that has dropped
+    // two or more while searching at most one searches the next anyway.
+    if (SkipForStrength(pos, ply, depth, label, move, last_move, in_check) &&
+        !(searched <= 1 && skipped >= 2)) {
+      UnmakeMove(pos, move, undo);
+      skipped++;
+      continue;
+    }
 
     // 15.3
     const int from = MoveFrom(move), to = MoveTo(move);

@@ -52,8 +52,14 @@ extern int RootScore;
 extern int SearchReporting;
 
 // Runs one go command: the limits are in TimeControl (search/timecontrol.h).
-// Searches the position, restores it, and prints the bestmove line.
+// Plays a book move or searches the position, restores it, and prints the
+// bestmove line.
 void Iterate(Position& pos);
+
+// Full-window root searches of the position at 1, 2, ..., plies plies; the
+// score of the last, from the side to move's view. The opening book verifies
+// its candidates with it.
+int VerificationSearch(Position& pos, int plies);
 
 // Principal-variation node. At ply 0 this is the root: pv is then not
 // emptied on entry, so it keeps the previous iteration's line until a move
