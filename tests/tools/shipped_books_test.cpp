@@ -65,6 +65,7 @@ bool WellFormedWord(const std::string& word) {
 // does; problems are reported as test failures naming file, line and word.
 typedef std::map<std::pair<uint64_t, Move>, int> GuideTable;
 
+// name is a book of books/, or "../guidebook" for the start-up guide book.
 GuideTable LoadAndCheckBook(const std::string& name) {
   GuideTable table;
   const std::string path = DataDir() + "/books/" + name + ".txt";
@@ -127,6 +128,10 @@ bool HasPlayableMove(const GuideTable& table, const std::vector<const char*>& mo
         IsPseudoLegal(pos, entry.first.second))
       return true;
   return false;
+}
+
+TEST(ShippedBooks, StartUpGuideBookIsTheTournamentBook) {
+  EXPECT_EQ(LoadAndCheckBook("../guidebook"), LoadAndCheckBook("tournament"));
 }
 
 TEST(ShippedBooks, EveryLineIsLegalAndTheCommonFirstMovesAreAnswered) {
@@ -197,6 +202,7 @@ TEST_F(ShippedConfig, ListsNameExactlyTheShippedFiles) {
   // the names fit the option's file-name fields.
   EXPECT_NE(std::find(levels.begin(), levels.end(), "GM"), levels.end());
   EXPECT_NE(std::find(books.begin(), books.end(), "tournament"), books.end());
+  EXPECT_NE(std::find(styles.begin(), styles.end(), "Tarvik"), styles.end());
   for (const std::string& name : personalities) EXPECT_LE(name.size(), 11u) << name;
   for (const std::string& name : books) EXPECT_LE(name.size(), 19u) << name;
 }
@@ -254,7 +260,7 @@ TEST_F(ShippedConfig, PersonalitiesSetTheirOptionsWithinRange) {
       EXPECT_LE(values.at(option.name), option.high) << style << " " << option.name;
     }
   }
-  // The tarvik style is the engine's default weights.
+  // The Tarvik style is the engine's default weights.
   int saved_values[7];
   std::memcpy(saved_values, PieceValue, sizeof(saved_values));
   const EvalWeights saved_weights = Weights;
@@ -266,7 +272,7 @@ TEST_F(ShippedConfig, PersonalitiesSetTheirOptionsWithinRange) {
       {"OwnAttack", Weights.own_attack},     {"OppAttack", Weights.opp_attack}};
   std::memcpy(PieceValue, saved_values, sizeof(saved_values));
   Weights = saved_weights;
-  EXPECT_EQ(ReadPersonality("tarvik"), defaults);
+  EXPECT_EQ(ReadPersonality("Tarvik"), defaults);
 }
 
 }  // namespace
