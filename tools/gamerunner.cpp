@@ -605,6 +605,7 @@ bool ReadProcessMemory(pid_t pid, long& rss_kb, long& vmsize_kb) {
 struct SlotMemory {
   int slot, engine;
   long first_kb, max_kb, last_kb;
+  long max_vmsize_kb;
   int samples;
   int processes;  // 1 unless the engine was restarted
 };
@@ -618,11 +619,12 @@ std::vector<SlotMemory> SummariseSlots(const std::vector<MemorySample>& log) {
     while (i < out.size() && (out[i].slot != sample.slot || out[i].engine != sample.engine)) i++;
     if (i == out.size()) {
       out.push_back(
-          {sample.slot, sample.engine, sample.rss_kb, sample.rss_kb, sample.rss_kb, 0, 1});
+          {sample.slot, sample.engine, sample.rss_kb, sample.rss_kb, sample.rss_kb, 0, 0, 1});
       last_pid.push_back(sample.pid);
     }
     SlotMemory& m = out[i];
     m.max_kb = std::max(m.max_kb, sample.rss_kb);
+    m.max_vmsize_kb = std::max(m.max_vmsize_kb, sample.vmsize_kb);
     m.last_kb = sample.rss_kb;
     m.samples++;
     if (sample.pid != last_pid[i]) m.processes++;
@@ -987,7 +989,7 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
   if (!stats.moved || game.clock[colour] < stats.least_left) stats.least_left = game.clock[colour];
   stats.moved = true;
   if (game.clock[colour] < 0) {
-    Stats[player.engine].late_moves++;
+    stats.late_moves++;
     std::printf("  late move in game %d: %s used %lld ms with %lld ms left%s\n", game.number,
                 EngineName(player.engine).c_str(), (long long)used, (long long)had,
                 DescribeMoveTime(player).c_str());
@@ -1351,27 +1353,29 @@ void PrintSummary(int games_played) {
 }
 
 // Resident size per slot and engine over the run, and at each Hash value
-// by quarter of the run.
-void PrintMemorySummary() {
+// by quarter of the run (of the games played, which an interrupted run cuts
+// short).
+void PrintMemorySummary(int games) {
   if (MemoryLog.empty()) return;
   std::printf("\nMemory after each game (VmRSS, kB)\n");
-  std::printf("%-6s %-14s %8s %10s %10s %10s %10s\n", "slot", "engine", "games", "first", "max",
-              "last", "processes");
+  std::printf("%-6s %-14s %8s %10s %10s %10s %12s %10s\n", "slot", "engine", "games", "first",
+              "max", "last", "max VmSize", "processes");
   for (const SlotMemory& m : SummariseSlots(MemoryLog))
-    std::printf("%-6d %-14s %8d %10ld %10ld %10ld %10d\n", m.slot + 1, EngineName(m.engine).c_str(),
-                m.samples, m.first_kb, m.max_kb, m.last_kb, m.processes);
+    std::printf("%-6d %-14s %8d %10ld %10ld %10ld %12ld %10d\n", m.slot + 1,
+                EngineName(m.engine).c_str(), m.samples, m.first_kb, m.max_kb, m.last_kb,
+                m.max_vmsize_kb, m.processes);
   std::printf("Mean VmRSS (kB) at each Hash value by quarter of the run, [largest]\n");
   std::printf("%-8s", "Hash MB");
   for (int part = 0; part < RUN_PARTS; part++) {
     char title[32];
     // The games g with part = (g - 1) * RUN_PARTS / games.
     std::snprintf(title, sizeof(title), "games %d-%d",
-                  (part * Config.games + RUN_PARTS - 1) / RUN_PARTS + 1,
-                  ((part + 1) * Config.games + RUN_PARTS - 1) / RUN_PARTS);
+                  (part * games + RUN_PARTS - 1) / RUN_PARTS + 1,
+                  ((part + 1) * games + RUN_PARTS - 1) / RUN_PARTS);
     std::printf(" %22s", title);
   }
   std::printf(" %10s\n", "last-first");
-  for (const HashMemory& h : SummariseHashes(MemoryLog, Config.games)) {
+  for (const HashMemory& h : SummariseHashes(MemoryLog, games)) {
     char label[16];
     std::snprintf(label, sizeof(label), h.hash_mb > 0 ? "%d" : "default", h.hash_mb);
     std::printf("%-8s", label);
@@ -1663,7 +1667,7 @@ int RunMain(int argc, char** argv) {
   int counted = 0;
   for (size_t i = 0; i < played; i++) counted += games[i].aborted ? 0 : 1;
   PrintSummary(counted);
-  PrintMemorySummary();
+  PrintMemorySummary((int)played);
   std::printf("Wall time: %.1f s\n", (MonotonicMs() - began) / 1000.0);
   if (!Config.pgn_file.empty()) WritePgn(games, played);
   if (!Config.memlog_file.empty()) WriteMemoryLog();

@@ -223,7 +223,7 @@ TEST(GameRunnerMemory, SummarisesBySlotAndByHashAndQuarter) {
       {1, 1, 0, 100, 1, 5000, 60000},   {1, 1, 1, 101, 1, 5100, 60000},
       {2, 0, 0, 200, 16, 20000, 80000}, {3, 1, 0, 100, 1, 5200, 60000},
       {4, 0, 0, 200, 16, 21000, 80000}, {5, 1, 0, 300, 16, 9000, 80000},  // restarted
-      {6, 0, 0, 200, 1, 7000, 80000},   {8, 1, 0, 300, 1, 6000, 60000},
+      {6, 0, 0, 200, 1, 7000, 70000},   {8, 1, 0, 300, 1, 6000, 60000},
   };
   std::vector<SlotMemory> slots = SummariseSlots(log);
   ASSERT_EQ(slots.size(), 3u);
@@ -233,12 +233,14 @@ TEST(GameRunnerMemory, SummarisesBySlotAndByHashAndQuarter) {
   EXPECT_EQ(slots[0].first_kb, 20000);
   EXPECT_EQ(slots[0].max_kb, 21000);
   EXPECT_EQ(slots[0].last_kb, 7000);
+  EXPECT_EQ(slots[0].max_vmsize_kb, 80000);
   EXPECT_EQ(slots[0].processes, 1);
   EXPECT_EQ(slots[1].slot, 1);
   EXPECT_EQ(slots[1].engine, 0);
   EXPECT_EQ(slots[1].first_kb, 5000);
   EXPECT_EQ(slots[1].max_kb, 9000);
   EXPECT_EQ(slots[1].last_kb, 6000);
+  EXPECT_EQ(slots[1].max_vmsize_kb, 80000);
   EXPECT_EQ(slots[1].processes, 2);
   EXPECT_EQ(slots[2].engine, 1);
   EXPECT_EQ(slots[2].samples, 1);
