@@ -746,10 +746,11 @@ struct Game {
 struct EngineStats {
   int wins, draws, losses;
   int faults[FAULT_KINDS];
-  int late_moves;      // over the clock but within the tolerance
-  int64_t least_left;  // the least clock left after a move (before the increment)
-  bool moved;          // least_left holds a value
-  int early_ponders;   // a bestmove sent while pondering, before ponderhit or stop
+  int late_moves;                  // over the clock but within the tolerance
+  int64_t least_left;              // the least clock left after a move (before the increment)
+  bool moved;                      // least_left holds a value
+  int early_ponders;               // a bestmove sent while pondering, before ponderhit or stop
+  int ponder_hits, ponder_misses;  // ponder searches ended by ponderhit, by stop
 };
 EngineStats Stats[2];
 
@@ -962,10 +963,12 @@ void PassTurn(Game& game, const std::string& move_text, int64_t now) {
     RequestMove(game, now);
   } else if (move_text == player.ponder_move) {
     MarkClock(player, "ponderhit");
+    Stats[player.engine].ponder_hits++;
     if (Send(game, colour, "ponderhit")) StartClock(game, colour, MonotonicMs());
   } else {
     // Its clock runs from now: obeying "stop" is part of its own time.
     MarkClock(player, "stop of a missed ponder search");
+    Stats[player.engine].ponder_misses++;
     if (!Send(game, colour, "stop")) return;
     player.state = STOPPING;
     player.clock_start = now;
@@ -1346,9 +1349,13 @@ void PrintSummary(int games_played) {
               Stats[1].late_moves);
   std::printf("%-32s %12lld %12lld\n", "least clock left after a move",
               (long long)Stats[0].least_left, (long long)Stats[1].least_left);
-  if (Config.ponder_every > 0)
+  if (Config.ponder_every > 0) {
+    std::printf("%-32s %12d %12d\n", "ponderhits", Stats[0].ponder_hits, Stats[1].ponder_hits);
+    std::printf("%-32s %12d %12d\n", "ponder misses (stopped)", Stats[0].ponder_misses,
+                Stats[1].ponder_misses);
     std::printf("%-32s %12d %12d\n", "bestmoves while pondering", Stats[0].early_ponders,
                 Stats[1].early_ponders);
+  }
   std::printf("Faults: %d\n", FaultCount(0) + FaultCount(1));
 }
 
