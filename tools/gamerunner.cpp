@@ -803,6 +803,7 @@ void KeepEngine(Game& game, int colour) {
   SlotEngine& kept = Slots[(size_t)game.slot].engines[player.engine];
   kept.draining = player.state == STOPPING || player.state == DRAINING;
   if (player.state == THINKING || (player.state == PONDERING && !player.early_bestmove)) {
+    LogLine(game, colour, ">", "stop");
     WriteToEngine(player.child, "stop");
     kept.draining = true;
   }
