@@ -3,8 +3,10 @@
 // (illegal or malformed moves, crashes, hangs, time losses).
 //
 // One thread runs an event loop over the pipes of all engine processes, so
-// several games can run at once without any locking; each game starts two
-// fresh engine processes and kills them when it ends.
+// several games can run at once without any locking. Each of the concurrent
+// games runs in a slot; normally a game starts two fresh engine processes and
+// ends them, with --reuse the slot keeps its two processes from game to game,
+// as a GUI does, and records their memory after every game.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -49,10 +51,13 @@ struct RunConfig {
   int64_t startup_ms = 10000;  // limit for "uciok" and "readyok"
   int max_plies = 400;         // a game this long is adjudicated a draw
   int concurrency = 1;
-  bool ponder = false;
+  int ponder_every = 0;  // ponder in games 1, 1 + K, 1 + 2K, ...; 0 for never
+  bool reuse = false;    // keep the engine processes of a slot from game to game
   bool verbose = false;
+  std::vector<int> hash_cycle;  // Hash in MB for games 1, 2, ... in turn; empty: not set
   std::string openings_file;
   std::string pgn_file;
+  std::string memlog_file;
 };
 
 RunConfig Config;
@@ -84,6 +89,36 @@ bool ParseCount(const std::string& text, int64_t& value) {
     value = value * 10 + (ch - '0');
   }
   return true;
+}
+
+// A comma-separated list of whole numbers of at least 1 ("1,16,64,8"); no
+// empty items. The list is left empty when the text is refused.
+bool ParseHashCycle(const std::string& text, std::vector<int>& sizes) {
+  sizes.clear();
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    int64_t value = 0;
+    if (!ParseCount(item, value) || value < 1 || value > 1048576) {
+      sizes.clear();
+      return false;
+    }
+    sizes.push_back((int)value);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// The Hash size of game number (from 1), 0 when no cycle is given.
+int HashForGame(int number, const std::vector<int>& cycle) {
+  return cycle.empty() ? 0 : cycle[(size_t)(number - 1) % cycle.size()];
+}
+
+// Whether game number (from 1) is played with pondering: every K-th game,
+// starting with the first (K = 2: the odd games).
+bool PonderInGame(int number, int every) {
+  return every > 0 && (number - 1) % every == 0;
 }
 
 // ------------------------------------------------------------- game rules
@@ -516,6 +551,146 @@ void ReapAllEngines() {
   }
 }
 
+// ------------------------------------------------------------------ memory
+
+// One reading of an engine process's memory, taken after a game.
+struct MemorySample {
+  int game;     // number of the game just played
+  int slot;     // from 0
+  int engine;   // 0 for engine1, 1 for engine2
+  long pid;     // the process, which changes when an engine is restarted
+  int hash_mb;  // the Hash size of that game, 0 when none was set
+  long rss_kb;
+  long vmsize_kb;
+};
+std::vector<MemorySample> MemoryLog;
+
+// Reads the resident and the virtual size from the text of /proc/PID/status
+// ("VmRSS:   12345 kB"). False unless both are there.
+bool ParseProcStatus(const std::string& text, long& rss_kb, long& vmsize_kb) {
+  bool have_rss = false, have_size = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> words = SplitWords(text.substr(start, end - start));
+    int64_t value = 0;
+    if (words.size() >= 2 && ParseCount(words[1], value)) {
+      if (words[0] == "VmRSS:") {
+        rss_kb = (long)value;
+        have_rss = true;
+      } else if (words[0] == "VmSize:") {
+        vmsize_kb = (long)value;
+        have_size = true;
+      }
+    }
+    start = end + 1;
+  }
+  return have_rss && have_size;
+}
+
+bool ReadProcessMemory(pid_t pid, long& rss_kb, long& vmsize_kb) {
+  std::string path = "/proc/" + std::to_string((long)pid) + "/status";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return false;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return ParseProcStatus(text, rss_kb, vmsize_kb);
+}
+
+// Resident size over the run of one engine of one slot.
+struct SlotMemory {
+  int slot, engine;
+  long first_kb, max_kb, last_kb;
+  long max_vmsize_kb;
+  int samples;
+  int processes;  // 1 unless the engine was restarted
+};
+
+// In the order slot, engine; only the pairs that have samples.
+std::vector<SlotMemory> SummariseSlots(const std::vector<MemorySample>& log) {
+  std::vector<SlotMemory> out;
+  std::vector<long> last_pid;
+  for (const MemorySample& sample : log) {
+    size_t i = 0;
+    while (i < out.size() && (out[i].slot != sample.slot || out[i].engine != sample.engine)) i++;
+    if (i == out.size()) {
+      out.push_back(
+          {sample.slot, sample.engine, sample.rss_kb, sample.rss_kb, sample.rss_kb, 0, 0, 1});
+      last_pid.push_back(sample.pid);
+    }
+    SlotMemory& m = out[i];
+    m.max_kb = std::max(m.max_kb, sample.rss_kb);
+    m.max_vmsize_kb = std::max(m.max_vmsize_kb, sample.vmsize_kb);
+    m.last_kb = sample.rss_kb;
+    m.samples++;
+    if (sample.pid != last_pid[i]) m.processes++;
+    last_pid[i] = sample.pid;
+  }
+  std::sort(out.begin(), out.end(), [](const SlotMemory& a, const SlotMemory& b) {
+    return a.slot != b.slot ? a.slot < b.slot : a.engine < b.engine;
+  });
+  return out;
+}
+
+// Resident size at one Hash value in each quarter of the run (by game
+// number): a leak shows as growth from quarter to quarter at the same Hash.
+enum { RUN_PARTS = 4 };
+struct HashMemory {
+  int hash_mb;
+  int samples[RUN_PARTS];
+  double mean_kb[RUN_PARTS];  // 0 for a quarter without samples
+  long max_kb[RUN_PARTS];
+};
+
+// One row per Hash value, in ascending order, for a run of the given number
+// of games.
+std::vector<HashMemory> SummariseHashes(const std::vector<MemorySample>& log, int games) {
+  std::vector<HashMemory> out;
+  for (const MemorySample& sample : log) {
+    size_t i = 0;
+    while (i < out.size() && out[i].hash_mb != sample.hash_mb) i++;
+    if (i == out.size()) out.push_back({sample.hash_mb, {}, {}, {}});
+    int part = (int)((int64_t)(sample.game - 1) * RUN_PARTS / std::max(games, 1));
+    part = std::min(std::max(part, 0), RUN_PARTS - 1);
+    HashMemory& h = out[i];
+    h.samples[part]++;
+    h.mean_kb[part] += sample.rss_kb;
+    h.max_kb[part] = std::max(h.max_kb[part], sample.rss_kb);
+  }
+  for (HashMemory& h : out)
+    for (int part = 0; part < RUN_PARTS; part++)
+      if (h.samples[part] > 0) h.mean_kb[part] /= h.samples[part];
+  std::sort(out.begin(), out.end(),
+            [](const HashMemory& a, const HashMemory& b) { return a.hash_mb < b.hash_mb; });
+  return out;
+}
+
+// The time a process has spent running and waiting for a CPU, from
+// /proc/PID/schedstat (pid 0: this process). It tells a late move that the
+// machine held up from one the engine spent thinking.
+struct SchedSample {
+  bool ok = false;
+  int64_t run_ns = 0, wait_ns = 0;
+};
+
+SchedSample ReadSchedStat(pid_t pid) {
+  SchedSample sample;
+  std::string path = pid > 0 ? "/proc/" + std::to_string((long)pid) + "/schedstat"
+                             : std::string("/proc/self/schedstat");
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return sample;
+  long long run = 0, wait = 0;
+  sample.ok = std::fscanf(file, "%lld %lld", &run, &wait) == 2;
+  std::fclose(file);
+  sample.run_ns = run;
+  sample.wait_ns = wait;
+  return sample;
+}
+
 // ------------------------------------------------------------------- games
 
 enum PlayerState {
@@ -525,6 +700,7 @@ enum PlayerState {
   THINKING,   // searching on its own clock
   PONDERING,  // searching on the opponent's time
   STOPPING,   // told to stop pondering; its bestmove will be dropped
+  DRAINING,   // a reused engine finishing the last game's search; its bestmove is dropped
 };
 
 struct Player {
@@ -536,6 +712,10 @@ struct Player {
   bool has_ponder_option;
   bool early_bestmove;      // it ended a ponder search on its own
   std::string ponder_move;  // the move it is pondering on
+  // What explains the time of the current move, for a time forfeit:
+  const char* clock_reason;  // how its clock was started
+  SchedSample engine_at_clock, runner_at_clock;
+  int last_info_ms;  // the time of its last "info ... time N" line, -1 for none
 };
 
 enum Fault { FAULT_NONE, FAULT_ILLEGAL, FAULT_MALFORMED, FAULT_CRASH, FAULT_HANG, FAULT_TIME };
@@ -545,6 +725,9 @@ const char* const FAULT_TEXT[] = {"",      "illegal move", "malformed bestmove",
 
 struct Game {
   int number;  // from 1
+  int slot;    // from 0
+  bool ponder;
+  int hash_mb;  // 0 when the Hash option is left alone
   const Opening* opening;
   Player players[2];  // by colour
   GameState state;
@@ -563,10 +746,27 @@ struct Game {
 struct EngineStats {
   int wins, draws, losses;
   int faults[FAULT_KINDS];
-  int late_moves;     // over the clock but within the tolerance
-  int early_ponders;  // a bestmove sent while pondering, before ponderhit or stop
+  int late_moves;                  // over the clock but within the tolerance
+  int64_t least_left;              // the least clock left after a move (before the increment)
+  bool moved;                      // least_left holds a value
+  int early_ponders;               // a bestmove sent while pondering, before ponderhit or stop
+  int ponder_hits, ponder_misses;  // ponder searches ended by ponderhit, by stop
 };
 EngineStats Stats[2];
+
+// With --reuse a slot keeps its engine processes between games, by engine
+// number; a process that is gone (pid -1) is started afresh for the next game.
+struct SlotEngine {
+  ChildEngine child;
+  bool has_ponder_option = false;
+  bool draining = false;  // told to stop a search whose bestmove is still to come
+};
+
+struct Slot {
+  Game* game = nullptr;  // the game it plays, or none
+  SlotEngine engines[2];
+};
+std::vector<Slot> Slots;
 
 volatile sig_atomic_t Interrupted = 0;
 
@@ -595,8 +795,30 @@ void PrintGameLine(const Game& game) {
                 FAULT_TEXT[game.fault], game.fault_detail.c_str());
 }
 
-// Ends the game: tells both engines to quit and gives them a second; the one
-// at fault (faulty_colour, or -1) is killed at once.
+// Hands a sound engine back to its slot for the next game and records its
+// memory. A search still running is stopped; its bestmove is awaited before
+// the next game's commands, since lines sent during a search may be lost.
+void KeepEngine(Game& game, int colour) {
+  Player& player = game.players[colour];
+  SlotEngine& kept = Slots[(size_t)game.slot].engines[player.engine];
+  kept.draining = player.state == STOPPING || player.state == DRAINING;
+  if (player.state == THINKING || (player.state == PONDERING && !player.early_bestmove)) {
+    LogLine(game, colour, ">", "stop");
+    WriteToEngine(player.child, "stop");
+    kept.draining = true;
+  }
+  long rss_kb = 0, vmsize_kb = 0;
+  if (!game.aborted && ReadProcessMemory(player.child.pid, rss_kb, vmsize_kb))
+    MemoryLog.push_back({game.number, game.slot, player.engine, (long)player.child.pid,
+                         game.hash_mb, rss_kb, vmsize_kb});
+  kept.child = player.child;
+  kept.has_ponder_option = player.has_ponder_option;
+  player.child = ChildEngine();
+}
+
+// Ends the game. The engine at fault (faulty_colour, or -1) is killed at once;
+// the other is kept for the next game with --reuse (once past its uci
+// handshake), else told to quit and given a second.
 void FinishGame(Game& game, int result, const std::string& reason, const char* termination,
                 int faulty_colour) {
   game.finished = true;
@@ -607,7 +829,12 @@ void FinishGame(Game& game, int result, const std::string& reason, const char* t
   for (int colour = 0; colour < 2; colour++) {
     Player& player = game.players[colour];
     player.deadline = 0;
-    if (colour != faulty_colour && player.child.to_fd >= 0) {
+    bool sound = colour != faulty_colour && player.child.to_fd >= 0;
+    if (sound && Config.reuse && player.state != WAIT_UCIOK) {
+      KeepEngine(game, colour);
+      continue;
+    }
+    if (sound) {
       if (player.state == THINKING || player.state == PONDERING)
         WriteToEngine(player.child, "stop");
       WriteToEngine(player.child, "quit");
@@ -677,6 +904,34 @@ std::string GoCommand(const Game& game, bool ponder, int64_t used) {
          std::to_string(Config.inc_ms) + " binc " + std::to_string(Config.inc_ms);
 }
 
+// Notes how and when the clock of a move starts, with the CPU figures of
+// the engine and the runner at that moment.
+void MarkClock(Player& player, const char* reason) {
+  player.clock_reason = reason;
+  player.engine_at_clock = ReadSchedStat(player.child.pid);
+  player.runner_at_clock = ReadSchedStat(0);
+  player.last_info_ms = -1;
+}
+
+// What the engine and the runner did while a move's clock ran.
+std::string DescribeMoveTime(const Player& player) {
+  std::string text = std::string(" (clock started at ") + player.clock_reason;
+  SchedSample engine = ReadSchedStat(player.child.pid), runner = ReadSchedStat(0);
+  if (engine.ok && player.engine_at_clock.ok)
+    text += "; the engine ran " +
+            std::to_string((engine.run_ns - player.engine_at_clock.run_ns) / 1000000) +
+            " ms and waited " +
+            std::to_string((engine.wait_ns - player.engine_at_clock.wait_ns) / 1000000) +
+            " ms for a CPU";
+  if (runner.ok && player.runner_at_clock.ok)
+    text += "; the runner waited " +
+            std::to_string((runner.wait_ns - player.runner_at_clock.wait_ns) / 1000000) +
+            " ms for a CPU";
+  if (player.last_info_ms >= 0)
+    text += "; its last info line said time " + std::to_string(player.last_info_ms);
+  return text + ")";
+}
+
 // Arms the hang check of the side to move: its clock plus the grace.
 void StartClock(Game& game, int colour, int64_t clock_start) {
   Player& player = game.players[colour];
@@ -689,6 +944,7 @@ void StartClock(Game& game, int colour, int64_t clock_start) {
 void RequestMove(Game& game, int64_t clock_start) {
   int colour = game.state.pos.side_to_move;
   int64_t used = clock_start ? MonotonicMs() - clock_start : 0;
+  if (!clock_start) MarkClock(game.players[colour], "go");
   if (!Send(game, colour, PositionCommand(game, "")) ||
       !Send(game, colour, GoCommand(game, false, used)))
     return;
@@ -704,11 +960,17 @@ void PassTurn(Game& game, const std::string& move_text, int64_t now) {
   } else if (player.early_bestmove) {
     // It already gave up its ponder search: ask afresh.
     player.state = READY;
+    MarkClock(player, "go after its ponder search had ended");
     RequestMove(game, now);
   } else if (move_text == player.ponder_move) {
+    MarkClock(player, "ponderhit");
+    Stats[player.engine].ponder_hits++;
     if (Send(game, colour, "ponderhit")) StartClock(game, colour, MonotonicMs());
-  } else if (Send(game, colour, "stop")) {
+  } else {
     // Its clock runs from now: obeying "stop" is part of its own time.
+    MarkClock(player, "stop of a missed ponder search");
+    Stats[player.engine].ponder_misses++;
+    if (!Send(game, colour, "stop")) return;
     player.state = STOPPING;
     player.clock_start = now;
     player.deadline = now + std::max<int64_t>(game.clock[colour], 0) + Config.grace_ms;
@@ -723,11 +985,18 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
   game.clock[colour] -= used;
   if (game.clock[colour] < -Config.tolerance_ms) {
     FaultGame(game, colour, FAULT_TIME,
-              "used " + std::to_string(used) + " ms with " + std::to_string(had) + " ms left");
+              "used " + std::to_string(used) + " ms with " + std::to_string(had) + " ms left" +
+                  DescribeMoveTime(player));
     return;
   }
+  EngineStats& stats = Stats[player.engine];
+  if (!stats.moved || game.clock[colour] < stats.least_left) stats.least_left = game.clock[colour];
+  stats.moved = true;
   if (game.clock[colour] < 0) {
-    Stats[player.engine].late_moves++;
+    stats.late_moves++;
+    std::printf("  late move in game %d: %s used %lld ms with %lld ms left%s\n", game.number,
+                EngineName(player.engine).c_str(), (long long)used, (long long)had,
+                DescribeMoveTime(player).c_str());
     game.clock[colour] = 0;
   }
   std::string word = words.size() > 1 ? words[1] : "";
@@ -752,7 +1021,7 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
 
   // Its expected reply, when legal, is what it ponders on.
   std::string ponder_move;
-  if (Config.ponder && words.size() > 3 && words[2] == "ponder") {
+  if (game.ponder && words.size() > 3 && words[2] == "ponder") {
     Move reply = 0;
     if (FindMove(game.state.pos, words[3], reply) == MOVE_LEGAL) ponder_move = words[3];
   }
@@ -764,6 +1033,23 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
   player.state = PONDERING;
   player.ponder_move = ponder_move;
   player.early_bestmove = false;
+}
+
+// The per-game setup of an engine that has its standing options: the Hash
+// size and Ponder of this game, "ucinewgame", and "isready", whose "readyok"
+// also shows that every earlier line has been handled.
+void BeginNewGame(Game& game, int colour) {
+  Player& player = game.players[colour];
+  if (game.hash_mb > 0 &&
+      !Send(game, colour, "setoption name Hash value " + std::to_string(game.hash_mb)))
+    return;
+  if (player.has_ponder_option &&
+      !Send(game, colour,
+            std::string("setoption name Ponder value ") + (game.ponder ? "true" : "false")))
+    return;
+  if (!Send(game, colour, "ucinewgame") || !Send(game, colour, "isready")) return;
+  player.state = WAIT_READYOK;
+  player.deadline = MonotonicMs() + Config.startup_ms;
 }
 
 void OnEngineLine(Game& game, int colour, const std::string& line, int64_t now) {
@@ -785,12 +1071,10 @@ void OnEngineLine(Game& game, int colour, const std::string& line, int64_t now) 
                                      option.substr(equals + 1);
         if (!Send(game, colour, text)) return;
       }
-      if (Config.ponder && player.has_ponder_option &&
-          !Send(game, colour, "setoption name Ponder value true"))
-        return;
-      if (!Send(game, colour, "ucinewgame") || !Send(game, colour, "isready")) return;
-      player.state = WAIT_READYOK;
-      player.deadline = MonotonicMs() + Config.startup_ms;
+      BeginNewGame(game, colour);
+      break;
+    case DRAINING:
+      if (command == "bestmove") BeginNewGame(game, colour);
       break;
     case WAIT_READYOK:
       if (command != "readyok") break;
@@ -802,18 +1086,25 @@ void OnEngineLine(Game& game, int colour, const std::string& line, int64_t now) 
       }
       break;
     case THINKING:
-      if (command == "bestmove") OnBestmove(game, colour, line, now);
+    case STOPPING:
+      if (command == "info") {
+        for (size_t i = 1; i + 1 < words.size(); i++) {
+          int64_t ms = 0;
+          if (words[i] == "time" && ParseCount(words[i + 1], ms)) player.last_info_ms = (int)ms;
+        }
+      }
+      if (command != "bestmove") break;
+      if (player.state == THINKING) {
+        OnBestmove(game, colour, line, now);
+      } else {
+        player.state = READY;
+        RequestMove(game, player.clock_start);
+      }
       break;
     case PONDERING:
       if (command == "bestmove" && !player.early_bestmove) {
         player.early_bestmove = true;
         Stats[player.engine].early_ponders++;
-      }
-      break;
-    case STOPPING:
-      if (command == "bestmove") {
-        player.state = READY;
-        RequestMove(game, player.clock_start);
       }
       break;
     default:
@@ -833,6 +1124,8 @@ const char* StateText(int state) {
       return "pondering";
     case STOPPING:
       return "stopping";
+    case DRAINING:
+      return "finishing the last game's search";
     default:
       return "idle";
   }
@@ -857,6 +1150,9 @@ void OnDeadline(Game& game, int colour, int64_t now) {
   if (player.state == WAIT_UCIOK || player.state == WAIT_READYOK)
     detail = "no " + std::string(player.state == WAIT_UCIOK ? "uciok" : "readyok") + " within " +
              std::to_string(Config.startup_ms) + " ms";
+  else if (player.state == DRAINING)
+    detail = "no bestmove within " + std::to_string(Config.startup_ms) +
+             " ms of the stop that ended the last game";
   else
     detail = std::string("no bestmove after ") + std::to_string(now - player.clock_start) +
              " ms while " + StateText(player.state) + " (clock " +
@@ -864,10 +1160,14 @@ void OnDeadline(Game& game, int colour, int64_t now) {
   FaultGame(game, colour, FAULT_HANG, detail);
 }
 
-// Sets up game number (from 1) and starts its engines.
-void StartGame(Game& game, int number, const std::vector<Opening>& openings) {
+// Sets up game number (from 1) in a slot and starts its engines: fresh
+// processes, or with --reuse the slot's processes that are still there.
+void StartGame(Game& game, int number, int slot, const std::vector<Opening>& openings) {
   int index = number - 1;
   game.number = number;
+  game.slot = slot;
+  game.ponder = PonderInGame(number, Config.ponder_every);
+  game.hash_mb = HashForGame(number, Config.hash_cycle);
   game.opening = openings.empty() ? nullptr : &openings[(size_t)(index / 2) % openings.size()];
   game.started = game.finished = game.aborted = false;
   game.fault = FAULT_NONE;
@@ -882,34 +1182,68 @@ void StartGame(Game& game, int number, const std::vector<Opening>& openings) {
       ApplyMove(game.state, move);
     }
   }
+  Slots[(size_t)slot].game = &game;
+  // Every player has its process (or none) before the first command, so that
+  // a game ended by a failing write hands both back correctly.
   int white_engine = index % 2;
+  bool reused[2] = {false, false};
   for (int colour = 0; colour < 2; colour++) {
     Player& player = game.players[colour];
     player = Player();
     player.engine = colour == WHITE ? white_engine : 1 - white_engine;
     player.state = WAIT_UCIOK;
+    SlotEngine& kept = Slots[(size_t)slot].engines[player.engine];
+    if (kept.child.pid > 0) {
+      player.child = kept.child;
+      player.has_ponder_option = kept.has_ponder_option;
+      player.state = kept.draining ? DRAINING : WAIT_READYOK;
+      kept = SlotEngine();
+      reused[colour] = true;
+    }
   }
-  for (int colour = 0; colour < 2; colour++) {
+  for (int colour = 0; colour < 2 && !game.finished; colour++) {
     Player& player = game.players[colour];
+    if (reused[colour]) {
+      if (player.state == DRAINING)
+        player.deadline = MonotonicMs() + Config.startup_ms;
+      else
+        BeginNewGame(game, colour);
+      continue;
+    }
     if (!SpawnEngine(Config.engines[player.engine], player.child)) {
       FaultGame(game, colour, FAULT_CRASH, std::string("cannot start: ") + strerror(errno));
       return;
     }
     player.deadline = MonotonicMs() + Config.startup_ms;
-    if (!Send(game, colour, "uci")) return;
+    Send(game, colour, "uci");
   }
 }
 
-// Runs every game, at most Config.concurrency at a time. Returns false when
-// interrupted.
+// Tells the engines kept in the slots to quit, and gives them a second.
+void ReleaseSlotEngines() {
+  int64_t now = MonotonicMs();
+  for (Slot& slot : Slots) {
+    for (SlotEngine& kept : slot.engines) {
+      if (kept.child.to_fd >= 0) WriteToEngine(kept.child, "quit");
+      ReleaseEngine(kept.child, now + 1000);
+      kept = SlotEngine();
+    }
+  }
+}
+
+// Runs every game, at most Config.concurrency at a time, each free slot
+// taking the next game. Returns false when interrupted.
 bool RunGames(std::vector<Game>& games, const std::vector<Opening>& openings) {
-  std::vector<Game*> active;
+  Slots.assign((size_t)Config.concurrency, Slot());
   size_t next = 0;
   while (!Interrupted) {
-    while ((int)active.size() < Config.concurrency && next < games.size()) {
-      StartGame(games[next], (int)next + 1, openings);
-      if (!games[next].finished) active.push_back(&games[next]);
-      next++;
+    std::vector<Game*> active;
+    for (size_t s = 0; s < Slots.size(); s++) {
+      while (next < games.size() && (Slots[s].game == nullptr || Slots[s].game->finished)) {
+        StartGame(games[next], (int)next + 1, (int)s, openings);
+        next++;
+      }
+      if (Slots[s].game != nullptr && !Slots[s].game->finished) active.push_back(Slots[s].game);
     }
     if (active.empty()) break;
 
@@ -950,14 +1284,14 @@ bool RunGames(std::vector<Game>& games, const std::vector<Opening>& openings) {
         if (deadline && now >= deadline) OnDeadline(*game, colour, now);
       }
     }
-    active.erase(std::remove_if(active.begin(), active.end(), [](Game* g) { return g->finished; }),
-                 active.end());
     ReapEngines(now, false);
   }
-  for (Game* game : active) {
-    game->aborted = true;
-    FinishGame(*game, 0, "interrupted", "unterminated", -1);
+  for (Slot& slot : Slots) {
+    if (slot.game == nullptr || slot.game->finished) continue;
+    slot.game->aborted = true;
+    FinishGame(*slot.game, 0, "interrupted", "unterminated", -1);
   }
+  ReleaseSlotEngines();
   return !Interrupted;
 }
 
@@ -1014,10 +1348,69 @@ void PrintSummary(int games_played) {
     std::printf("%-32s %12d %12d\n", rows[kind], Stats[0].faults[kind], Stats[1].faults[kind]);
   std::printf("%-32s %12d %12d\n", "late moves (within tolerance)", Stats[0].late_moves,
               Stats[1].late_moves);
-  if (Config.ponder)
+  std::printf("%-32s %12lld %12lld\n", "least clock left after a move",
+              (long long)Stats[0].least_left, (long long)Stats[1].least_left);
+  if (Config.ponder_every > 0) {
+    std::printf("%-32s %12d %12d\n", "ponderhits", Stats[0].ponder_hits, Stats[1].ponder_hits);
+    std::printf("%-32s %12d %12d\n", "ponder misses (stopped)", Stats[0].ponder_misses,
+                Stats[1].ponder_misses);
     std::printf("%-32s %12d %12d\n", "bestmoves while pondering", Stats[0].early_ponders,
                 Stats[1].early_ponders);
+  }
   std::printf("Faults: %d\n", FaultCount(0) + FaultCount(1));
+}
+
+// Resident size per slot and engine over the run, and at each Hash value
+// by quarter of the run (of the games played, which an interrupted run cuts
+// short).
+void PrintMemorySummary(int games) {
+  if (MemoryLog.empty()) return;
+  std::printf("\nMemory after each game (VmRSS, kB)\n");
+  std::printf("%-6s %-14s %8s %10s %10s %10s %12s %10s\n", "slot", "engine", "games", "first",
+              "max", "last", "max VmSize", "processes");
+  for (const SlotMemory& m : SummariseSlots(MemoryLog))
+    std::printf("%-6d %-14s %8d %10ld %10ld %10ld %12ld %10d\n", m.slot + 1,
+                EngineName(m.engine).c_str(), m.samples, m.first_kb, m.max_kb, m.last_kb,
+                m.max_vmsize_kb, m.processes);
+  std::printf("Mean VmRSS (kB) at each Hash value by quarter of the run, [largest]\n");
+  std::printf("%-8s", "Hash MB");
+  for (int part = 0; part < RUN_PARTS; part++) {
+    char title[32];
+    // The games g with part = (g - 1) * RUN_PARTS / games.
+    std::snprintf(title, sizeof(title), "games %d-%d",
+                  (part * games + RUN_PARTS - 1) / RUN_PARTS + 1,
+                  ((part + 1) * games + RUN_PARTS - 1) / RUN_PARTS);
+    std::printf(" %22s", title);
+  }
+  std::printf(" %10s\n", "last-first");
+  for (const HashMemory& h : SummariseHashes(MemoryLog, games)) {
+    char label[16];
+    std::snprintf(label, sizeof(label), h.hash_mb > 0 ? "%d" : "default", h.hash_mb);
+    std::printf("%-8s", label);
+    for (int part = 0; part < RUN_PARTS; part++) {
+      char cell[32] = "-";
+      if (h.samples[part] > 0)
+        std::snprintf(cell, sizeof(cell), "%.0f [%ld]", h.mean_kb[part], h.max_kb[part]);
+      std::printf(" %22s", cell);
+    }
+    if (h.samples[0] > 0 && h.samples[RUN_PARTS - 1] > 0)
+      std::printf(" %+10.0f", h.mean_kb[RUN_PARTS - 1] - h.mean_kb[0]);
+    std::printf("\n");
+  }
+}
+
+bool WriteMemoryLog() {
+  FILE* file = std::fopen(Config.memlog_file.c_str(), "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "gamerunner: cannot write %s\n", Config.memlog_file.c_str());
+    return false;
+  }
+  std::fprintf(file, "game,slot,engine,pid,hash_mb,rss_kb,vmsize_kb\n");
+  for (const MemorySample& m : MemoryLog)
+    std::fprintf(file, "%d,%d,%d,%ld,%d,%ld,%ld\n", m.game, m.slot + 1, m.engine + 1, m.pid,
+                 m.hash_mb, m.rss_kb, m.vmsize_kb);
+  std::fclose(file);
+  return true;
 }
 
 std::string PgnEscape(const std::string& text) {
@@ -1094,9 +1487,10 @@ void PrintUsage() {
       "usage: gamerunner [--engine1 PATH] [--engine2 PATH] [--name1 NAME] [--name2 NAME]\n"
       "                  [--engine1-opt \"Name=Value\"]... [--engine2-opt \"Name=Value\"]...\n"
       "                  [--cwd1 DIR] [--cwd2 DIR] [--games N] [--time MS] [--inc MS]\n"
-      "                  [--openings FILE] [--ponder] [--concurrency K] [--pgn FILE]\n"
-      "                  [--tolerance MS] [--grace MS] [--startup-timeout MS]\n"
-      "                  [--max-plies N] [--verbose]\n"
+      "                  [--openings FILE] [--ponder] [--ponder-every K]\n"
+      "                  [--concurrency K] [--reuse] [--hash-cycle MB,MB,...]\n"
+      "                  [--memlog FILE] [--pgn FILE] [--tolerance MS] [--grace MS]\n"
+      "                  [--startup-timeout MS] [--max-plies N] [--verbose]\n"
       "Both engines default to the tarvik program next to gamerunner.\n"
       "Exit status: 0 no engine faults, 1 faults, 2 bad arguments or interrupted.\n");
 }
@@ -1144,7 +1538,11 @@ bool ParseArguments(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     std::string flag = argv[i];
     if (flag == "--ponder") {
-      Config.ponder = true;
+      Config.ponder_every = 1;
+      continue;
+    }
+    if (flag == "--reuse") {
+      Config.reuse = true;
       continue;
     }
     if (flag == "--verbose") {
@@ -1171,6 +1569,14 @@ bool ParseArguments(int argc, char** argv) {
       Config.openings_file = value;
     } else if (flag == "--pgn") {
       Config.pgn_file = value;
+    } else if (flag == "--memlog") {
+      Config.memlog_file = value;
+    } else if (flag == "--hash-cycle") {
+      if (!ParseHashCycle(value, Config.hash_cycle)) {
+        std::fprintf(stderr, "gamerunner: --hash-cycle needs sizes in MB like 1,16,64,8, not %s\n",
+                     value.c_str());
+        return false;
+      }
     } else if (!numeric) {
       std::fprintf(stderr, "gamerunner: %s is an unknown flag or %s not a whole number\n",
                    flag.c_str(), value.c_str());
@@ -1181,6 +1587,8 @@ bool ParseArguments(int argc, char** argv) {
       Config.time_ms = number;
     } else if (flag == "--inc") {
       Config.inc_ms = number;
+    } else if (flag == "--ponder-every" && number >= 1) {
+      Config.ponder_every = (int)std::min<int64_t>(number, 1000000);
     } else if (flag == "--concurrency" && number >= 1 && number <= 64) {
       Config.concurrency = (int)number;
     } else if (flag == "--tolerance") {
@@ -1196,6 +1604,10 @@ bool ParseArguments(int argc, char** argv) {
                    value.c_str());
       return false;
     }
+  }
+  if (!Config.memlog_file.empty() && !Config.reuse) {
+    std::fprintf(stderr, "gamerunner: --memlog needs --reuse\n");
+    return false;
   }
   for (int engine = 0; engine < 2; engine++) {
     EngineConfig& config = Config.engines[engine];
@@ -1238,12 +1650,22 @@ int RunMain(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  std::printf(
-      "%s vs %s: %d games, %lld+%lld ms%s%s, concurrency %d\n", EngineName(0).c_str(),
-      EngineName(1).c_str(), Config.games, (long long)Config.time_ms, (long long)Config.inc_ms,
-      Config.ponder ? ", ponder" : "",
-      openings.empty() ? "" : (", " + std::to_string(openings.size()) + " openings").c_str(),
-      Config.concurrency);
+  std::string extras;
+  if (Config.ponder_every == 1) extras += ", ponder";
+  if (Config.ponder_every > 1)
+    extras += ", ponder in games 1, " + std::to_string(1 + Config.ponder_every) + ", " +
+              std::to_string(1 + 2 * Config.ponder_every) + ", ...";
+  if (!openings.empty()) extras += ", " + std::to_string(openings.size()) + " openings";
+  if (!Config.hash_cycle.empty()) {
+    extras += ", Hash";
+    for (size_t i = 0; i < Config.hash_cycle.size(); i++)
+      extras += (i ? "," : " ") + std::to_string(Config.hash_cycle[i]);
+  }
+  if (Config.reuse) extras += ", engines reused";
+  std::printf("%s vs %s: %d games, %lld+%lld ms%s, concurrency %d\n", EngineName(0).c_str(),
+              EngineName(1).c_str(), Config.games, (long long)Config.time_ms,
+              (long long)Config.inc_ms, extras.c_str(), Config.concurrency);
+  int64_t began = MonotonicMs();
   std::vector<Game> games((size_t)Config.games);
   bool complete = RunGames(games, openings);
   ReapAllEngines();
@@ -1253,7 +1675,10 @@ int RunMain(int argc, char** argv) {
   int counted = 0;
   for (size_t i = 0; i < played; i++) counted += games[i].aborted ? 0 : 1;
   PrintSummary(counted);
+  PrintMemorySummary((int)played);
+  std::printf("Wall time: %.1f s\n", (MonotonicMs() - began) / 1000.0);
   if (!Config.pgn_file.empty()) WritePgn(games, played);
+  if (!Config.memlog_file.empty()) WriteMemoryLog();
   if (!complete) return 2;
   return FaultCount(0) + FaultCount(1) > 0 ? 1 : 0;
 }

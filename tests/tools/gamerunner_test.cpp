@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "support/engine_process.h"
+
 namespace {
 
 using namespace gamerunner;
@@ -163,6 +170,233 @@ TEST(GameRunnerElo, EstimatesFromWinsDrawsAndLosses) {
   EXPECT_TRUE(std::isinf(margin));  // the interval spans 0% to 100%
   EXPECT_FALSE(EstimateElo(4, 0, 0, elo, margin));
   EXPECT_FALSE(EstimateElo(0, 0, 0, elo, margin));
+}
+
+TEST(GameRunnerSchedule, CyclesHashSizesAndPondersInEveryKthGame) {
+  std::vector<int> sizes;
+  ASSERT_TRUE(ParseHashCycle("1,16,64,8", sizes));
+  EXPECT_EQ(sizes, (std::vector<int>{1, 16, 64, 8}));
+  ASSERT_TRUE(ParseHashCycle("32", sizes));
+  EXPECT_EQ(sizes, (std::vector<int>{32}));
+  for (const char* bad : {"", ",", "1,", ",1", "1,,2", "0", "1,-2", "16MB", "1, 2", "9999999"}) {
+    EXPECT_FALSE(ParseHashCycle(bad, sizes)) << bad;
+    EXPECT_TRUE(sizes.empty()) << bad;
+  }
+
+  const std::vector<int> cycle = {1, 16, 64, 8};
+  const int expected_hash[] = {1, 16, 64, 8, 1, 16};
+  for (int game = 1; game <= 6; game++)
+    EXPECT_EQ(HashForGame(game, cycle), expected_hash[game - 1]);
+  EXPECT_EQ(HashForGame(7, {}), 0);
+
+  int pondering = 0;
+  for (int game = 1; game <= 1000; game++) pondering += PonderInGame(game, 2);
+  EXPECT_EQ(pondering, 500);
+  EXPECT_TRUE(PonderInGame(1, 2));
+  EXPECT_FALSE(PonderInGame(2, 2));
+  EXPECT_TRUE(PonderInGame(4, 3));
+  EXPECT_TRUE(PonderInGame(2, 1));
+  EXPECT_FALSE(PonderInGame(1, 0));
+}
+
+TEST(GameRunnerMemory, ReadsResidentAndVirtualSizeFromProcStatus) {
+  const std::string status =
+      "Name:\ttarvik\nVmPeak:\t  150000 kB\nVmSize:\t  147412 kB\nVmHWM:\t   90000 kB\n"
+      "VmRSS:\t   86352 kB\nRssAnon:\t   80000 kB\n";
+  long rss = 0, size = 0;
+  ASSERT_TRUE(ParseProcStatus(status, rss, size));
+  EXPECT_EQ(rss, 86352);
+  EXPECT_EQ(size, 147412);
+  EXPECT_FALSE(ParseProcStatus("Name:\tzombie\nState:\tZ (zombie)\n", rss, size));
+  EXPECT_FALSE(ParseProcStatus("VmSize:\t 100 kB\n", rss, size));
+
+  // The runner's own process has both lines.
+  ASSERT_TRUE(ReadProcessMemory(getpid(), rss, size));
+  EXPECT_GT(rss, 0);
+  EXPECT_GE(size, rss);
+  EXPECT_FALSE(ReadProcessMemory(-5, rss, size));
+}
+
+TEST(GameRunnerMemory, SummarisesBySlotAndByHashAndQuarter) {
+  // game, slot, engine, pid, hash, rss, vmsize
+  const std::vector<MemorySample> log = {
+      {1, 1, 0, 100, 1, 5000, 60000},   {1, 1, 1, 101, 1, 5100, 60000},
+      {2, 0, 0, 200, 16, 20000, 80000}, {3, 1, 0, 100, 1, 5200, 60000},
+      {4, 0, 0, 200, 16, 21000, 80000}, {5, 1, 0, 300, 16, 9000, 80000},  // restarted
+      {6, 0, 0, 200, 1, 7000, 70000},   {8, 1, 0, 300, 1, 6000, 60000},
+  };
+  std::vector<SlotMemory> slots = SummariseSlots(log);
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0].slot, 0);
+  EXPECT_EQ(slots[0].engine, 0);
+  EXPECT_EQ(slots[0].samples, 3);
+  EXPECT_EQ(slots[0].first_kb, 20000);
+  EXPECT_EQ(slots[0].max_kb, 21000);
+  EXPECT_EQ(slots[0].last_kb, 7000);
+  EXPECT_EQ(slots[0].max_vmsize_kb, 80000);
+  EXPECT_EQ(slots[0].processes, 1);
+  EXPECT_EQ(slots[1].slot, 1);
+  EXPECT_EQ(slots[1].engine, 0);
+  EXPECT_EQ(slots[1].first_kb, 5000);
+  EXPECT_EQ(slots[1].max_kb, 9000);
+  EXPECT_EQ(slots[1].last_kb, 6000);
+  EXPECT_EQ(slots[1].max_vmsize_kb, 80000);
+  EXPECT_EQ(slots[1].processes, 2);
+  EXPECT_EQ(slots[2].engine, 1);
+  EXPECT_EQ(slots[2].samples, 1);
+
+  // Eight games: quarters of games 1-2, 3-4, 5-6, 7-8.
+  std::vector<HashMemory> hashes = SummariseHashes(log, 8);
+  ASSERT_EQ(hashes.size(), 2u);
+  const HashMemory& small = hashes[0];
+  EXPECT_EQ(small.hash_mb, 1);
+  EXPECT_EQ(small.samples[0], 2);
+  EXPECT_DOUBLE_EQ(small.mean_kb[0], 5050);
+  EXPECT_EQ(small.max_kb[0], 5100);
+  EXPECT_EQ(small.samples[1], 1);
+  EXPECT_EQ(small.samples[2], 1);
+  EXPECT_DOUBLE_EQ(small.mean_kb[2], 7000);
+  EXPECT_EQ(small.samples[3], 1);
+  EXPECT_DOUBLE_EQ(small.mean_kb[3], 6000);
+  const HashMemory& large = hashes[1];
+  EXPECT_EQ(large.hash_mb, 16);
+  EXPECT_EQ(large.samples[0], 1);
+  EXPECT_EQ(large.samples[1], 1);
+  EXPECT_EQ(large.samples[2], 1);
+  EXPECT_EQ(large.samples[3], 0);
+  EXPECT_DOUBLE_EQ(large.mean_kb[3], 0);
+}
+
+// ------------------------------------------------- the runner as a program
+
+std::string GameRunnerBinary() {
+  std::string engine = TARVIK_BINARY;
+  return engine.substr(0, engine.rfind('/') + 1) + "gamerunner";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct RunResult {
+  int status;
+  std::string output;
+};
+
+RunResult RunGameRunner(const std::string& dir, const std::string& args) {
+  std::string command = GameRunnerBinary() + " " + args + " > " + dir + "/out.txt 2>&1";
+  int status = std::system(command.c_str());
+  RunResult result = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/out.txt")};
+  return result;
+}
+
+// The memory log's rows as (engine, pid, hash) by game.
+std::map<int, std::vector<std::vector<long>>> ReadMemoryLog(const std::string& path) {
+  std::map<int, std::vector<std::vector<long>>> rows;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "game,slot,engine,pid,hash_mb,rss_kb,vmsize_kb");
+  while (std::getline(in, line)) {
+    std::vector<long> fields;
+    std::stringstream cells(line);
+    std::string cell;
+    while (std::getline(cells, cell, ',')) fields.push_back(std::atol(cell.c_str()));
+    EXPECT_EQ(fields.size(), 7u) << line;
+    if (fields.size() == 7) rows[(int)fields[0]].push_back({fields[2], fields[3], fields[4]});
+  }
+  return rows;
+}
+
+class GameRunnerProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(GameRunnerBinary().c_str(), X_OK) != 0) GTEST_SKIP() << "gamerunner is not built";
+    dir_ = MakeTempDir();
+  }
+  std::string dir_;
+};
+
+// Short games (a move cap of eight plies) on a generous clock, so that a
+// slow machine loses no game on time.
+const char* const SHORT_GAMES = "--time 4000 --inc 0 --max-plies 8 --tolerance 4000";
+
+TEST_F(GameRunnerProgram, ReusedEnginesPlayEveryGameWithTheGamesHashSize) {
+  RunResult run = RunGameRunner(dir_, std::string(SHORT_GAMES) +
+                                          " --games 4 --concurrency 1 --reuse --hash-cycle 1,2 "
+                                          "--ponder-every 2 --verbose --memlog " +
+                                          dir_ + "/mem.csv");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Faults: 0"), std::string::npos) << run.output;
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = run.output.find(text); at != std::string::npos;
+         at = run.output.find(text, at + 1))
+      n++;
+    return n;
+  };
+  // Both engines, before each of the four games.
+  EXPECT_EQ(count("> ucinewgame"), 8u);
+  EXPECT_EQ(count("> setoption name Hash value 1\n"), 4u);
+  EXPECT_EQ(count("> setoption name Hash value 2\n"), 4u);
+  EXPECT_EQ(count("> uci\n"), 2u);
+  EXPECT_GT(count("> go ponder"), 0u);
+  auto rows = ReadMemoryLog(dir_ + "/mem.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  std::set<long> pids[2];
+  for (int game = 1; game <= 4; game++) {
+    ASSERT_EQ(rows[game].size(), 2u) << "game " << game;
+    for (const std::vector<long>& row : rows[game]) {
+      pids[row[0] - 1].insert(row[1]);
+      EXPECT_EQ(row[2], game % 2 ? 1 : 2) << "game " << game;
+    }
+  }
+  // One process per engine for the whole run.
+  EXPECT_EQ(pids[0].size(), 1u);
+  EXPECT_EQ(pids[1].size(), 1u);
+  EXPECT_NE(*pids[0].begin(), *pids[1].begin());
+}
+
+TEST_F(GameRunnerProgram, EngineAtFaultIsRestartedForTheNextGame) {
+  // An engine that answers every go with a move that is never legal and notes
+  // each start.
+  const std::string script = dir_ + "/bad_engine.sh";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo $$ >> "
+                        << dir_
+                        << "/starts.txt\n"
+                           "while read -r line; do\n"
+                           "  case \"$line\" in\n"
+                           "    uci) echo uciok ;;\n"
+                           "    isready) echo readyok ;;\n"
+                           "    go*) echo bestmove a1a1 ;;\n"
+                           "    quit) exit 0 ;;\n"
+                           "  esac\n"
+                           "done\n";
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  RunResult run =
+      RunGameRunner(dir_, std::string(SHORT_GAMES) + " --engine2 " + script +
+                              " --games 3 --concurrency 1 --reuse --memlog " + dir_ + "/mem.csv");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("Faults: 3"), std::string::npos) << run.output;
+  std::stringstream starts(ReadFile(dir_ + "/starts.txt"));
+  std::set<std::string> pids;
+  std::string pid;
+  while (starts >> pid) pids.insert(pid);
+  EXPECT_EQ(pids.size(), 3u);  // a fresh process after each fault
+  // The sound engine kept its one process.
+  auto rows = ReadMemoryLog(dir_ + "/mem.csv");
+  std::set<long> sound;
+  for (const auto& game : rows)
+    for (const std::vector<long>& row : game.second) {
+      EXPECT_EQ(row[0], 1);
+      sound.insert(row[1]);
+    }
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(sound.size(), 1u);
 }
 
 }  // namespace
