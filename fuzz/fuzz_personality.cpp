@@ -1,7 +1,8 @@
 // Personality files on arbitrary contents. The input holds up to four files,
 // separated by lines "-----": "personalities/p0.txt" to "p3.txt" (so that
-// one may name another as Strength or Style). After "p0" is read, the
-// evaluation and a one- or two-ply search run with the settings it made. A
+// one may name another as Strength or Style). After "p0" is read, a middle
+// game position is set up (so that its material counts the new piece values)
+// and the evaluation and a one- or two-ply search run with the settings. A
 // Hash value is cut to one digit, as in the command target.
 #include "fuzz_util.h"
 #include "options/personality.h"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   ReadPersonalityFile("p0");
+  char position[] =
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  HandleCommandLine(position);
   char eval[] = "eval";
   HandleCommandLine(eval);
   char go_two[] = "go depth 2";
