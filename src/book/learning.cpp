@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/position.h"
+#include "board/types.h"
 #include "options/text.h"
 
 LearnTableRecord LearnTable;
@@ -44,7 +45,10 @@ bool LearnProbe(const Position& pos, int depth, int* score) {
     const LearnEntry& e = LearnTable.entries[i];
     if (e.key != k || e.depth < depth) continue;
     if (e.score == LEARN_UNUSABLE) return false;
-    *score = e.score;
+    // The file may hold any number; the search negates and adds the score,
+    // so it is kept within the mate scores that a real root score never
+    // leaves (and -2147483648 could not even be negated).
+    *score = e.score < -SCORE_MATE ? -SCORE_MATE : (e.score > SCORE_MATE ? SCORE_MATE : e.score);
     return true;
   }
   return false;

@@ -26,7 +26,8 @@ void LoadLearnFile(const char* path = "lrn.dat");
 
 // Looks the position up for a node with depth units left. Returns true and
 // the learned score when the first entry of the key with enough depth is
-// usable.
+// usable; a score beyond the mate scores (only a corrupt file has one) is
+// given as the mate score of its sign.
 bool LearnProbe(const Position& pos, int depth, int* score);
 
 // Records a finished iteration's root score: a deeper or equal result

@@ -34,7 +34,7 @@ uint64_t ParseBookKey(const char* word) {
 
 // Collects the main-book candidates of key k: the stride walk finds where to
 // start, the scan stops at the first greater key.
-int CollectMainCandidates(const Position& game, BookCandidate* candidates) {
+int CollectMainCandidates(Position& game, BookCandidate* candidates) {
   const uint64_t k = BookKey(game);
   const int n = MainBookCount;
   int start = 0;
@@ -43,7 +43,7 @@ int CollectMainCandidates(const Position& game, BookCandidate* candidates) {
   int count = 0;
   for (int i = start; i < n && MainBook[i].key <= k; i++) {
     if (MainBook[i].key != k || count == BOOK_CANDIDATES) continue;
-    if (!IsPseudoLegal(game, MainBook[i].move)) continue;
+    if (!IsLegalBookMove(game, MainBook[i].move)) continue;
     candidates[count].move = MainBook[i].move;
     candidates[count].weight = MainBook[i].frequency;
     count++;
@@ -133,6 +133,15 @@ void SeedBookRandom(uint32_t seed) {
 int NextBookRandom() {
   RandomState = RandomState * 1103515245u + 12345u;
   return (int)((RandomState >> 16) & 0x7FFF);
+}
+
+bool IsLegalBookMove(Position& pos, Move move) {
+  if (!IsPseudoLegal(pos, move)) return false;
+  UndoInfo undo;
+  MakeMove(pos, move, undo);
+  const bool legal = !LeftKingAttacked(pos);
+  UnmakeMove(pos, move, undo);
+  return legal;
 }
 
 void PlayBookMove(Position& pos, Move move) {

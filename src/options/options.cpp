@@ -19,6 +19,17 @@ enum { IN_POWER = 1, IN_NORMAL = 2, IN_BOTH = 3 };
 // Input lines hold at most 4095 characters, so no word or value is longer.
 enum { TEXT_SIZE = 4096, NAME_LIMIT = 64 };
 
+// Spin values are stored without a check against the announced range, but
+// within this bound: the evaluation and the search add and multiply piece
+// values, percentages and margins in 32-bit integers, and a value near the
+// int limit would overflow there. Every meaningful setting lies far inside.
+const int SPIN_VALUE_LIMIT = 30000;
+
+int BoundedSpinValue(const char* value) {
+  const int v = ParseNumber(value);
+  return v < -SPIN_VALUE_LIMIT ? -SPIN_VALUE_LIMIT : (v > SPIN_VALUE_LIMIT ? SPIN_VALUE_LIMIT : v);
+}
+
 void SetElo(const char* value);
 void SetHashSize(const char* value);
 void ClearHash(const char* value);
@@ -31,7 +42,7 @@ struct EngineOption {
   int type;
   int modes;     // IN_ bits: the user modes that announce it
   int* setting;  // spin: the value stored and announced; check: the flag the scan switches
-  int min, max;  // spin range as announced; values are stored without a range check
+  int min, max;  // spin range as announced; values are stored without a check against it
   void (*apply)(const char* value);  // options that act instead of storing a number
   const char* list;                  // combo: the value list, " var X" items
   const char* fixed_default;         // combo default, or a spin default that is not a setting
@@ -187,7 +198,7 @@ void ParseSetOption(const char* text) {
     if (o.apply != nullptr)
       o.apply(value);
     else
-      *o.setting = ParseNumber(value);
+      *o.setting = BoundedSpinValue(value);
     return;
   }
 }

@@ -8,7 +8,9 @@ void AnnounceOptions();
 
 // Carries out a "setoption" line; text is what follows the word "setoption"
 // (personality files hand their lines over the same way). Unknown names are
-// ignored. The check options are not set here but by ScanCheckOptions.
+// ignored. A spin value is stored whatever the announced range, bounded only
+// to -30000..30000 so that no later sum or product can overflow. The check
+// options are not set here but by ScanCheckOptions.
 void ParseSetOption(const char* text);
 
 // Runs on every input line before its command is looked at: a line that

@@ -14,6 +14,11 @@ const int MAX_NAME = 30 - 14 - 4 - 1;
 // stops here instead of recursing without end.
 const int MAX_NESTING = 8;
 int Nesting = 0;
+// Files read for one Strength or Style option, nested ones included. The
+// nesting bound alone still lets a file that names itself several times
+// multiply the reads at every level (ten such lines: 10^8 reads).
+const int MAX_READS = 64;
+int Reads = 0;
 
 bool SafeName(const char* name) {
   size_t n = std::strlen(name);
@@ -23,11 +28,13 @@ bool SafeName(const char* name) {
 }  // namespace
 
 bool ReadPersonalityFile(const char* name) {
-  if (!SafeName(name) || Nesting >= MAX_NESTING) return false;
+  if (Nesting == 0) Reads = 0;
+  if (!SafeName(name) || Nesting >= MAX_NESTING || Reads >= MAX_READS) return false;
   char path[64];
   std::snprintf(path, sizeof(path), "personalities/%s.txt", name);
   FILE* file = std::fopen(path, "r");
   if (!file) return false;
+  Reads++;
   Nesting++;
   // Lines of up to 255 characters; a longer line arrives in pieces.
   char line[256];

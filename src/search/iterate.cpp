@@ -93,8 +93,9 @@ void Iterate(Position& pos) {
   long long depth_cap = (long long)tc.depth * DEPTH_UNIT;
   if (legal < 2) depth_cap = 4 * DEPTH_UNIT;
 
-  // 8.
-  tc.iteration_limit = tc.normal_limit > 0 ? 3 * tc.normal_limit / 4 : 999999000;
+  // 8. In 64 bits: a move time or clock near the int limit would overflow
+  // the product, and the quotient always fits again.
+  tc.iteration_limit = tc.normal_limit > 0 ? (int)(3LL * tc.normal_limit / 4) : 999999000;
 
   // 9.
   AssignSidePercentages(pos.side_to_move);

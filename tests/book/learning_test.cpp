@@ -8,6 +8,10 @@
 #include <fstream>
 
 #include "board/position.h"
+#include "book/book_fixture.h"
+#include "options/settings.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -86,6 +90,64 @@ TEST_F(LearningFixture, DeeperResultsOverwriteShallowerDoNot) {
   EXPECT_EQ(LearnTable.entries[0].score, 20);
   LearnRecord(pos, 24, 40);
   EXPECT_EQ(LearnTable.entries[0].score, 40);
+}
+
+// A learned score comes from the file unchecked. The search negates it two
+// plies below the root: -2147483648 overflowed there, and any score beyond
+// the mate scores broke the search's windows. The probe gives such a score as
+// the mate score of its sign; the unusable mark keeps its meaning.
+TEST_F(LearningFixture, ScoresBeyondTheMateScoresAreGivenAsMateScores) {
+  Position pos;
+  SetupFromFen(pos, kFen);
+  const struct {
+    int stored, probed;
+  } cases[] = {
+      {-2147483647 - 1, -SCORE_MATE},
+      {2147483647, SCORE_MATE},
+      {-32001, -SCORE_MATE},
+      {32766, SCORE_MATE},
+      {-32000, -32000},
+      {31990, 31990},
+      {-31990, -31990},
+      {0, 0},
+  };
+  for (const auto& c : cases) {
+    LearnTable.count = 1;
+    LearnTable.entries[0] = {pos.key >> 2, 8, c.stored};
+    int score = 0;
+    ASSERT_TRUE(LearnProbe(pos, 8, &score)) << c.stored;
+    EXPECT_EQ(score, c.probed) << c.stored;
+  }
+}
+
+TEST_F(LearningFixture, SearchTakesExtremeLearnedScoresTwoPliesDown) {
+  // Every position two plies from the start learned at -2147483648.
+  Position start;
+  SetupFromFen(start, START_FEN);
+  Move first[MAX_MOVES], second[MAX_MOVES];
+  const int n = GenerateLegalMoves(start, first);
+  LearnTable.count = 0;
+  for (int i = 0; i < n; i++) {
+    Position after = start;
+    UndoInfo undo;
+    MakeMove(after, first[i], undo);
+    const int m = GenerateLegalMoves(after, second);
+    for (int j = 0; j < m; j++) {
+      Position two = after;
+      MakeMove(two, second[j], undo);
+      LearnTable.entries[LearnTable.count++] = {two.key >> 2, 400, -2147483647 - 1};
+    }
+  }
+  Options.position_learning = 1;
+  SearchReadsInput = 0;
+  ResetTimeControl();
+  TimeControl.depth = 3;
+  const std::string out = CaptureStdout([&] { Iterate(start); });
+  SearchReadsInput = 1;
+  Options.position_learning = 0;
+  EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
+  EXPECT_GE(RootScore, -SCORE_MATE);
+  EXPECT_LE(RootScore, SCORE_MATE);
 }
 
 TEST_F(LearningFixture, FullTableTakesNoNewPositions) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/position.h"
+#include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "main/uci.h"
 #include "options/settings.h"
@@ -18,6 +20,7 @@ namespace {
 class OptionsTest : public testing::Test {
  protected:
   void TearDown() override {
+    SetupFromFen(GamePosition, START_FEN);
     SetDefaultSettings();
     SetDefaultWeights();
     SetDefaultSearchParams();
@@ -64,6 +67,33 @@ TEST_F(OptionsTest, SpinValuesAreStoredWithoutRangeChecks) {
     Line(std::string("setoption name ") + s.name + " value 1234");
     EXPECT_EQ(*s.setting, 1234) << s.name;
   }
+}
+
+// Values near the int limit overflowed the evaluation's sums: two queens of
+// 2147483647 added up to a negative material count. Such values are bounded
+// to -30000..30000 when stored.
+TEST_F(OptionsTest, SpinValuesAreBoundedFarOutsideTheAnnouncedRange) {
+  const struct {
+    const char* value;
+    int stored;
+  } cases[] = {
+      {"30000", 30000},   {"30001", 30000},        {"2147483647", 30000}, {"99999999999", 30000},
+      {"-30000", -30000}, {"-2147483648", -30000}, {"-30001", -30000},    {"29999", 29999},
+  };
+  for (const auto& c : cases) {
+    Line(std::string("setoption name FutilityStep value ") + c.value);
+    EXPECT_EQ(SearchParams.futility_step, c.stored) << c.value;
+  }
+
+  Line("setoption name Queen value 2147483647");
+  EXPECT_EQ(PieceValue[QUEEN], 30000);
+  Line("position fen 3qk3/8/8/8/8/8/8/QQ2K3 w - - 0 1");
+  EXPECT_EQ(Evaluate(GamePosition, -32000, 32000), 29999) << "a queen up is a win";
+  Line("setoption name OwnMobility value 2147483647");
+  Line("setoption name OppAttack value -2147483648");
+  const int score = Evaluate(GamePosition, -32000, 32000);
+  EXPECT_GE(score, -29999);
+  EXPECT_LE(score, 29999);
 }
 
 TEST_F(OptionsTest, HashResizesAndClearHashEmpties) {

@@ -85,6 +85,24 @@ TEST_F(PersonalityTest, SelfReferenceDoesNotRecurseForever) {
   EXPECT_STREQ(Options.style_name, "loop");
 }
 
+// Ten self-references a file multiplied the reads at every nesting level
+// (10^8 file reads: the option never returned). The reads of one option are
+// bounded, and the settings still apply.
+TEST_F(PersonalityTest, FileNamingItselfManyTimesEnds) {
+  std::string text;
+  for (int i = 0; i < 10; i++)
+    text += "setoption name Style value fan\nsetoption name Strength value fan\n";
+  Write("fan", text + "setoption name Queen value 990\n");
+  Line("setoption name Style value fan");
+  EXPECT_EQ(PieceValue[QUEEN], 990);
+  EXPECT_STREQ(Options.style_name, "fan");
+  EXPECT_STREQ(Options.level_name, "fan");
+  // The bound is per option: the next one reads its file again.
+  Write("fan", "setoption name Queen value 980\n");
+  Line("setoption name Style value fan");
+  EXPECT_EQ(PieceValue[QUEEN], 980);
+}
+
 TEST_F(PersonalityTest, CannotSwitchACheckOption) {
   Write("sneaky",
         "setoption name Analyse value true\nsetoption name UCI_LimitStrength value true\n");

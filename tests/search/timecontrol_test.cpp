@@ -78,6 +78,19 @@ TEST(TimeBudget, IterationLimitIsThreeQuartersOfTheNormalLimit) {
   ComputeTimeBudget(WHITE);
   Iterate(pos);
   EXPECT_EQ(TimeControl.iteration_limit, 999999000);
+
+  // Three times a move time past a third of the int range overflowed.
+  const struct {
+    int movetime, iteration_limit;
+  } huge[] = {{2147483647, 1610612735}, {715827883, 536870912}, {1000, 750}};
+  for (const auto& c : huge) {
+    ResetTimeControl();
+    TimeControl.depth = 1;
+    TimeControl.movetime = c.movetime;
+    ComputeTimeBudget(WHITE);
+    Iterate(pos);
+    EXPECT_EQ(TimeControl.iteration_limit, c.iteration_limit) << c.movetime;
+  }
   SearchReporting = 1;
   SearchReadsInput = 1;
 }
