@@ -93,8 +93,10 @@ inline int PopLowest(Bitboard& b) {
   return s;
 }
 
+// The builtin is used only where it is one instruction; elsewhere it would be
+// a library call doing the same as the inline version below.
 inline int PopCount(Bitboard b) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__POPCNT__)
   return __builtin_popcountll(b);
 #else
   b = b - ((b >> 1) & 0x5555555555555555ULL);
