@@ -124,6 +124,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       if (Evaluate(pos, alpha, beta) >= beta) {
         UndoInfo undo;
         MakeNullMove(pos, undo);
+        TransPrefetch(pos.key);
         const int null_depth = (depth - 12) - (depth - 12) / 4;
         int score = -Search(pos, ply + 1, -beta, -beta + 1, null_depth, 0, 1, 0, line);
         Move reply = TransMove(pos.key);
@@ -149,6 +150,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     } else if (depth == sp.null_depth) {
       UndoInfo undo;
       MakeNullMove(pos, undo);
+      TransPrefetch(pos.key);
       int score = -Quiesce(pos, ply, -beta, -beta + 1, line);
       UnmakeNullMove(pos, undo);
       if (score >= beta) return score;
