@@ -64,6 +64,10 @@ Move TextToMove(const Position& pos, const char* text);
 // Writes 4 or 5 characters and a NUL.
 void MoveToText(Move move, char* buffer);
 
+// The key the position will have after the move, without making it; the
+// search uses it to start loading the child's table entry early.
+uint64_t KeyAfterMove(const Position& pos, Move move);
+
 void MakeMove(Position& pos, Move move, UndoInfo& undo);
 void UnmakeMove(Position& pos, Move move, const UndoInfo& undo);
 void MakeNullMove(Position& pos, UndoInfo& undo);

@@ -181,23 +181,27 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   int searched = 0, skipped = 0;
   int label = 0;
   Move move;
+  const bool limited = StrengthLimited();
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
-    // 15.1 Legality.
+    // 15.1 Legality. The move is made only once it is known to be searched
+    // (or the strength limit has to look at the position after it); the
+    // child's table entry starts loading at once.
+    TransPrefetch(KeyAfterMove(pos, move));
+    if (!MoveIsLegal(pos, move)) continue;
     UndoInfo undo;
-    MakeMove(pos, move, undo);
-    TransPrefetch(pos.key);
-    if (LeftKingAttacked(pos)) {
-      UnmakeMove(pos, move, undo);
-      continue;
-    }
+    bool made = false;
 
     // 15.2 Strength limitation drops some moves; a node that has dropped
     // two or more while searching at most one searches the next anyway.
-    if (SkipForStrength(pos, ply, depth, label, move, last_move, in_check) &&
-        !(searched <= 1 && skipped >= 2)) {
-      UnmakeMove(pos, move, undo);
-      skipped++;
-      continue;
+    if (limited) {
+      MakeMove(pos, move, undo);
+      made = true;
+      if (SkipForStrength(pos, ply, depth, label, move, last_move, in_check) &&
+          !(searched <= 1 && skipped >= 2)) {
+        UnmakeMove(pos, move, undo);
+        skipped++;
+        continue;
+      }
     }
 
     // 15.3
@@ -207,9 +211,10 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
     // 15.4 Futility pruning never removes the first move.
     if (futile && label <= SOURCE_THREATENED && searched > 1) {
-      UnmakeMove(pos, move, undo);
+      if (made) UnmakeMove(pos, move, undo);
       continue;
     }
+    if (!made) MakeMove(pos, move, undo);
 
     // 15.5 Late-move pruning and reductions, for moves that have often been
     // tried without success.
