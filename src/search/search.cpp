@@ -184,17 +184,24 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   const bool limited = StrengthLimited();
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
     // 15.1 Legality. The move is made only once it is known to be searched
-    // (or the strength limit has to look at the position after it); the
-    // child's table entry starts loading at once.
-    TransPrefetch(KeyAfterMove(pos, move));
+    // (or the strength limit has to look at the position after it).
     if (!MoveIsLegal(pos, move)) continue;
     UndoInfo undo;
     bool made = false;
+
+    // While this move is searched, the table entry of the next one can load
+    // (memory is slow next to a shallow search). Not where quiet moves are
+    // pruned anyway.
+    if (!futile) {
+      const Move upcoming = UpcomingMove(picker);
+      if (upcoming != 0) TransPrefetch(KeyAfterMove(pos, upcoming));
+    }
 
     // 15.2 Strength limitation drops some moves; a node that has dropped
     // two or more while searching at most one searches the next anyway.
     if (limited) {
       MakeMove(pos, move, undo);
+      TransPrefetch(pos.key);
       made = true;
       if (SkipForStrength(pos, ply, depth, label, move, last_move, in_check) &&
           !(searched <= 1 && skipped >= 2)) {
@@ -214,7 +221,10 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       if (made) UnmakeMove(pos, move, undo);
       continue;
     }
-    if (!made) MakeMove(pos, move, undo);
+    if (!made) {
+      MakeMove(pos, move, undo);
+      TransPrefetch(pos.key);
+    }
 
     // 15.5 Late-move pruning and reductions, for moves that have often been
     // tried without success.
