@@ -33,6 +33,13 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   int table_score = 0;
   if (TransProbe(pos.key, alpha, beta, 1, ply, &hash_move, &table_score)) return table_score;
 
+  // The hash move's child starts loading while this node evaluates, when the
+  // move is one this search tries (a capture, en passant or a promotion).
+  if (hash_move != 0 &&
+      (pos.board[MoveTo(hash_move)] != NO_PIECE || MoveKind(hash_move) >= MOVE_EN_PASSANT) &&
+      MoveKind(hash_move) != MOVE_DOUBLE_PUSH && IsPseudoLegal(pos, hash_move))
+    TransPrefetch(KeyAfterMove(pos, hash_move));
+
   // 3.
   if (AbortSearch) return 0;
 

@@ -107,6 +107,15 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   const int side = pos.side_to_move;
   Move line[PV_SIZE];
 
+  // The children searched first, if any, start loading from the table while
+  // this node evaluates: the one after a pass and the one after the hash
+  // move.
+  const bool null_candidate = !is_pv && sp.null_move && !after_null && !in_check &&
+                              beta <= WIN_BOUND && pos.material[side] > 325 &&
+                              depth >= sp.null_depth;
+  if (null_candidate) TransPrefetch(KeyAfterNullMove(pos));
+  if (hash_move != 0 && IsPseudoLegal(pos, hash_move)) TransPrefetch(KeyAfterMove(pos, hash_move));
+
   // 11. Reverse futility: far enough above beta, a shallow node is not
   // searched.
   if (!is_pv && depth <= 3 * DEPTH_UNIT && beta <= WIN_BOUND && !in_check) {
@@ -118,8 +127,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // little material (zugzwang is likely) the cut-off must be confirmed by a
   // reduced search of the node itself. The opponent's reply to the pass
   // marks the threatened square for the move picker.
-  if (!is_pv && sp.null_move && !after_null && !in_check && beta <= WIN_BOUND &&
-      pos.material[side] > 325) {
+  if (null_candidate) {
     if (depth > sp.null_depth) {
       if (Evaluate(pos, alpha, beta) >= beta) {
         UndoInfo undo;

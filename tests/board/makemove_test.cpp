@@ -51,6 +51,7 @@ TEST(MakeMove, NullMoveRestoresAndComplementsTheKey) {
     UndoInfo undo;
     MakeNullMove(pos, undo);
     EXPECT_EQ(pos.key, ComputeKey(pos));
+    EXPECT_EQ(pos.key, KeyAfterNullMove(start));
     if (start.ep_square == NO_SQUARE) {
       EXPECT_EQ(pos.key, ~start.key);
     }
