@@ -14,11 +14,17 @@ inline Bitboard StraightSliders(const Position& pos) {
 
 // Sliders behind a piece that left the line: after a pawn or bishop the
 // diagonal ones, after a rook the straight ones, after a queen both.
+// The lines are looked up only while a slider of the kind is left on them.
 inline Bitboard HiddenAttackers(const Position& pos, Bitboard occ, int to, int type) {
   Bitboard hidden = 0;
-  if (type == PAWN || type == BISHOP || type == QUEEN)
-    hidden |= BishopAttacks(occ, to) & DiagonalSliders(pos);
-  if (type == ROOK || type == QUEEN) hidden |= RookAttacks(occ, to) & StraightSliders(pos);
+  if (type == PAWN || type == BISHOP || type == QUEEN) {
+    const Bitboard sliders = DiagonalSliders(pos) & occ;
+    if (EmptyBishopAttacks[to] & sliders) hidden |= BishopAttacks(occ, to) & sliders;
+  }
+  if (type == ROOK || type == QUEEN) {
+    const Bitboard sliders = StraightSliders(pos) & occ;
+    if (EmptyRookAttacks[to] & sliders) hidden |= RookAttacks(occ, to) & sliders;
+  }
   return hidden;
 }
 
@@ -31,12 +37,13 @@ int StaticExchange(const Position& pos, int from, int to) {
   gain[0] = target == NO_PIECE ? 0 : PieceValue[target >> 1];
 
   // 2. Every attacker of the square, both colours.
+  const Bitboard diagonal = DiagonalSliders(pos), straight = StraightSliders(pos);
   Bitboard attackers = (PawnAttackTable[BLACK][to] & Pieces(pos, WHITE, PAWN)) |
                        (PawnAttackTable[WHITE][to] & Pieces(pos, BLACK, PAWN)) |
                        (KnightAttackTable[to] & pos.type_bb[KNIGHT]) |
-                       (KingAttackTable[to] & pos.type_bb[KING]) |
-                       (BishopAttacks(occ, to) & DiagonalSliders(pos)) |
-                       (RookAttacks(occ, to) & StraightSliders(pos));
+                       (KingAttackTable[to] & pos.type_bb[KING]);
+  if (EmptyBishopAttacks[to] & diagonal) attackers |= BishopAttacks(occ, to) & diagonal;
+  if (EmptyRookAttacks[to] & straight) attackers |= RookAttacks(occ, to) & straight;
 
   // 3. The first mover leaves its square.
   const int mover_type = pos.board[from] >> 1;

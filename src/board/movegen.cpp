@@ -89,16 +89,45 @@ int IsAttacked(const Position& pos, int s, int c) {
   const Bitboard own = pos.colour_bb[c];
   if (PawnAttackTable[c ^ 1][s] & own & pos.type_bb[PAWN]) return 1;
   if (KnightAttackTable[s] & own & pos.type_bb[KNIGHT]) return 1;
-  const Bitboard occ = Occupancy(pos);
-  if (BishopAttacks(occ, s) & own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN])) return 1;
-  if (RookAttacks(occ, s) & own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN])) return 1;
   if (KingAttackTable[s] & own & pos.type_bb[KING]) return 1;
+  // A slider's lines are looked up only when one stands on them at all.
+  const Bitboard occ = Occupancy(pos);
+  const Bitboard diagonal = own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
+  if ((EmptyBishopAttacks[s] & diagonal) && (BishopAttacks(occ, s) & diagonal)) return 1;
+  const Bitboard straight = own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
+  if ((EmptyRookAttacks[s] & straight) && (RookAttacks(occ, s) & straight)) return 1;
   return 0;
 }
 
 int SideInCheck(const Position& pos) {
   int side = pos.side_to_move;
   return IsAttacked(pos, pos.king_square[side], side ^ 1);
+}
+
+int MoveIsLegal(const Position& pos, Move move) {
+  const int side = pos.side_to_move;
+  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
+  // The board as the move leaves it, as far as the enemy's attacks see it:
+  // the occupancy, and the enemy pieces without the one taken.
+  Bitboard occ = (Occupancy(pos) ^ SquareBit(from)) | SquareBit(to);
+  Bitboard enemy = pos.colour_bb[side ^ 1] & ~SquareBit(to);
+  if (kind == MOVE_CASTLE) {
+    const int rook_from = to > from ? from + 3 : from - 4;
+    const int rook_to = to > from ? to - 1 : to + 1;
+    occ ^= SquareBit(rook_from) | SquareBit(rook_to);
+  } else if (kind == MOVE_EN_PASSANT) {
+    occ ^= SquareBit(to ^ 8);
+    enemy &= ~SquareBit(to ^ 8);
+  }
+  const int k = from == pos.king_square[side] ? to : pos.king_square[side];
+  if (PawnAttackTable[side][k] & enemy & pos.type_bb[PAWN]) return 0;
+  if (KnightAttackTable[k] & enemy & pos.type_bb[KNIGHT]) return 0;
+  if (KingAttackTable[k] & enemy & pos.type_bb[KING]) return 0;
+  const Bitboard diagonal = enemy & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
+  if ((EmptyBishopAttacks[k] & diagonal) && (BishopAttacks(occ, k) & diagonal)) return 0;
+  const Bitboard straight = enemy & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
+  if ((EmptyRookAttacks[k] & straight) && (RookAttacks(occ, k) & straight)) return 0;
+  return 1;
 }
 
 int LeftKingAttacked(const Position& pos) {

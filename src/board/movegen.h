@@ -42,6 +42,11 @@ int SideInCheck(const Position& pos);
 int LeftKingAttacked(const Position& pos);
 int IsPseudoLegal(const Position& pos, Move move);
 
+// For a pseudo-legal move of the position: 1 when the move does not leave the
+// mover's king attacked, the same answer as LeftKingAttacked after MakeMove
+// gives (inverted), found without making the move.
+int MoveIsLegal(const Position& pos, Move move);
+
 // Each writes from list and returns the slot just past its last move.
 Move* GenerateCaptureMoves(const Position& pos, Move* list);
 Move* GenerateQuietMoves(const Position& pos, Move* list);

@@ -6,6 +6,20 @@
 
 int HistoryTable[12][64];
 
+void SortByValue(Move* moves, int* values, int count) {
+  for (int i = 1; i < count; i++) {
+    const int v = values[i];
+    const Move m = moves[i];
+    int j = i;
+    for (; j > 0 && values[j - 1] < v; j--) {
+      values[j] = values[j - 1];
+      moves[j] = moves[j - 1];
+    }
+    values[j] = v;
+    moves[j] = m;
+  }
+}
+
 namespace {
 
 enum {
@@ -19,27 +33,6 @@ enum {
   STAGE_BAD_CAPTURES = 7,
   STAGE_DONE = 8,
 };
-
-// Brings the highest remaining value to the cursor; among equal values the
-// move generated first. This is the outcome of one backward pass of
-// neighbour swaps that never swaps equal values (which keeps moves of equal
-// value in generation order), done here as a forward search for the first
-// highest value and a shift of the moves before it, which also keeps the
-// others in order and costs nothing when the best move already stands first.
-inline void SelectBest(MovePicker& p) {
-  int best = p.next;
-  for (int i = p.next + 1; i < p.end; i++)
-    if (p.values[i] > p.values[best]) best = i;
-  if (best == p.next) return;
-  const int v = p.values[best];
-  const Move m = p.moves[best];
-  for (int i = best; i > p.next; i--) {
-    p.values[i] = p.values[i - 1];
-    p.moves[i] = p.moves[i - 1];
-  }
-  p.values[p.next] = v;
-  p.moves[p.next] = m;
-}
 
 // Most valuable victim first, least valuable attacker next; non-capturing
 // promotions after every capture, the queen first among them.
@@ -124,11 +117,11 @@ Move PickNextMove(MovePicker& p, int threatened, int* label) {
       ScoreCaptures(p);
       p.next = 0;
       p.bad_end = 0;
+      SortByValue(p.moves, p.values, p.end);
       p.stage = STAGE_CAPTURES;
       [[fallthrough]];
     case STAGE_CAPTURES:
       while (p.next < p.end) {
-        SelectBest(p);
         Move m = p.moves[p.next++];
         if (m == p.hash_move) continue;
         if (IsLosingCapture(pos, m)) {
@@ -158,11 +151,11 @@ Move PickNextMove(MovePicker& p, int threatened, int* label) {
       p.end = (int)(GenerateQuietMoves(pos, p.moves) - p.moves);
       ScoreQuiets(p, threatened);
       p.next = 0;
+      SortByValue(p.moves, p.values, p.end);
       p.stage = STAGE_QUIETS;
       [[fallthrough]];
     case STAGE_QUIETS:
       while (p.next < p.end) {
-        SelectBest(p);
         Move m = p.moves[p.next++];
         if (m == p.hash_move || m == p.killer1 || m == p.killer2) continue;
         *label = MoveFrom(m) == threatened ? SOURCE_THREATENED : SOURCE_QUIET;
@@ -181,4 +174,11 @@ Move PickNextMove(MovePicker& p, int threatened, int* label) {
     default:
       return 0;
   }
+}
+
+Move UpcomingMove(const MovePicker& p) {
+  if (p.stage == STAGE_CAPTURES || p.stage == STAGE_QUIETS)
+    return p.next < p.end ? p.moves[p.next] : 0;
+  if (p.stage == STAGE_BAD_CAPTURES) return p.next < p.bad_end ? p.bad_captures[p.next] : 0;
+  return 0;
 }

@@ -27,6 +27,12 @@ enum { BAD_CAPTURE_THRESHOLD = -30 };
 // entry it reads has grown past 32768.
 extern int HistoryTable[12][64];
 
+// Orders the moves by falling value, equal values in their given order (a
+// stable sort). This is the order in which repeatedly taking the first
+// highest remaining value hands them out (one backward pass of neighbour
+// swaps that never swaps equal values, per pick), done once for the list.
+void SortByValue(Move* moves, int* values, int count);
+
 struct MovePicker {
   const Position* position;
   int stage;
@@ -49,3 +55,8 @@ void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Mov
 // moves are left. threatened is the square of an own piece under threat (64
 // for none). The position must be the same at every call.
 Move PickNextMove(MovePicker& picker, int threatened, int* label);
+
+// The move the picker will look at next once its order is fixed (captures,
+// quiet moves and deferred captures after their generation), else 0. Only a
+// hint for loading a table entry early: the move may still be passed over.
+Move UpcomingMove(const MovePicker& picker);

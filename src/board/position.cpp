@@ -211,6 +211,39 @@ inline void TogglePiece(Position& pos, int colour, int type, int s) {
 
 }  // namespace
 
+uint64_t KeyAfterMove(const Position& pos, Move move) {
+  const int side = pos.side_to_move;
+  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
+  const int mover = pos.board[from], captured = pos.board[to];
+  uint64_t k = pos.key;
+  k ^= CastleKey[pos.castle_flags] ^
+       CastleKey[pos.castle_flags & CastleRightsMask[from] & CastleRightsMask[to]];
+  if (pos.ep_square != NO_SQUARE) k ^= EpKey[pos.ep_square & 7];
+  k ^= PieceKey[mover][from] ^ PieceKey[mover][to];
+  if (captured != NO_PIECE) k ^= PieceKey[captured][to];
+  switch (kind) {
+    case MOVE_NORMAL:
+      break;
+    case MOVE_CASTLE: {
+      const int rook_from = to > from ? from + 3 : from - 4;
+      const int rook_to = to > from ? to - 1 : to + 1;
+      k ^= PieceKey[side + 2 * ROOK][rook_from] ^ PieceKey[side + 2 * ROOK][rook_to];
+      break;
+    }
+    case MOVE_EN_PASSANT:
+      k ^= PieceKey[(side ^ 1) + 2 * PAWN][to ^ 8];
+      break;
+    case MOVE_DOUBLE_PUSH:
+      if (PawnAttackTable[side][to ^ 8] & pos.type_bb[PAWN] & pos.colour_bb[side ^ 1])
+        k ^= EpKey[to & 7];
+      break;
+    default:  // promotions
+      k ^= PieceKey[mover][to] ^ PieceKey[side + 2 * (kind - 3)][to];
+      break;
+  }
+  return ~k;
+}
+
 void MakeMove(Position& pos, Move move, UndoInfo& undo) {
   const int side = pos.side_to_move, opp = side ^ 1;
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);

@@ -64,6 +64,15 @@ Move TextToMove(const Position& pos, const char* text);
 // Writes 4 or 5 characters and a NUL.
 void MoveToText(Move move, char* buffer);
 
+// The key the position will have after the move, without making it; the
+// search uses it to start loading the child's table entry early.
+uint64_t KeyAfterMove(const Position& pos, Move move);
+
+// The same for a null move.
+inline uint64_t KeyAfterNullMove(const Position& pos) {
+  return ~(pos.ep_square != NO_SQUARE ? pos.key ^ EpKey[pos.ep_square & 7] : pos.key);
+}
+
 void MakeMove(Position& pos, Move move, UndoInfo& undo);
 void UnmakeMove(Position& pos, Move move, const UndoInfo& undo);
 void MakeNullMove(Position& pos, UndoInfo& undo);

@@ -83,8 +83,15 @@ enum { DEPTH_UNIT = 4 };
 
 extern int BitIndex[64];
 
+// The lowest set square; 0 for an empty set. The compilers' count of
+// trailing zeros is a bit-scan instruction on every target; the table lookup
+// gives the same squares elsewhere.
 inline int LowestSquare(Bitboard b) {
+#if defined(__GNUC__)
+  return b ? __builtin_ctzll(b) : 0;
+#else
   return BitIndex[((b & (0 - b)) * 0x0218A392CD3D5DBFULL) >> 58];
+#endif
 }
 
 inline int PopLowest(Bitboard& b) {
@@ -93,8 +100,10 @@ inline int PopLowest(Bitboard& b) {
   return s;
 }
 
+// The builtin is used only where it is one instruction; elsewhere it would be
+// a library call doing the same as the inline version below.
 inline int PopCount(Bitboard b) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__POPCNT__)
   return __builtin_popcountll(b);
 #else
   b = b - ((b >> 1) & 0x5555555555555555ULL);

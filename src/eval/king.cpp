@@ -24,21 +24,22 @@ inline bool On(const Position& pos, int square, int colour, int type) {
   return pos.board[square] == MakePiece(colour, type);
 }
 
-// Shelter value of one file for colour c: the nearest own pawn counted from
-// c's second rank upwards, and the file without an enemy pawn.
-int FileShelter(const Position& pos, int c, int file) {
-  const Bitboard own = Pieces(pos, c, PAWN);
-  int index = NO_PAWN_SHELTER;
-  for (int rr = 1; rr <= 6; rr++) {
-    const int rank = c == WHITE ? rr : 7 - rr;
-    if (Has(own, file + 8 * rank)) {
-      index = rr;
-      break;
-    }
-  }
-  const bool central = file >= 2 && file <= 5;
-  int value = central ? OuterShelter[index] / 2 : OuterShelter[index];
-  if (!(Pieces(pos, c ^ 1, PAWN) & (FILE_A << file))) value += NO_ENEMY_PAWN_ON_FILE;
+// The pawns of one file on ranks 2 to 7 as six bits, bit k for rank k + 2
+// (the file index of the rook lookup).
+inline int FilePawnBits(Bitboard pawns, int file) {
+  return (int)((((pawns >> file) & 0x0001010101010101ULL) * 0x0204081020408000ULL) >> 58);
+}
+
+// [colour][file][FilePawnBits of the colour's pawns]: the shelter value of
+// the file by the colour's nearest pawn, counted from its second rank
+// upwards; central files (c to f) count half.
+int FileShelterTable[2][8][64];
+
+// Shelter value of one file for the colour of own: its nearest pawn, and the
+// file without an enemy pawn.
+inline int FileShelter(Bitboard own, Bitboard enemy, int c, int file) {
+  int value = FileShelterTable[c][file][FilePawnBits(own, file)];
+  if (!((enemy >> file) & FILE_A)) value += NO_ENEMY_PAWN_ON_FILE;
   return value;
 }
 
@@ -51,9 +52,17 @@ int ShelterSquare(int c, int k) {
   return c == WHITE ? mapped : mapped ^ 56;
 }
 
+inline Bitboard Squares(int a, int b, int c, int d) {
+  return SquareBit(a) | SquareBit(b) | SquareBit(c) | SquareBit(d);
+}
+
 // One knight caught by pawns in a corner; sign is -1 for a white knight.
 int TrappedKnights(const Position& pos) {
   const int W = WHITE, B = BLACK;
+  // Most positions have no knight on any of the squares below.
+  if (!(Pieces(pos, W, KNIGHT) & Squares(A7, H7, A6, H6)) &&
+      !(Pieces(pos, B, KNIGHT) & Squares(A2, H2, A3, H3)))
+    return 0;
   int v = 0;
   if (On(pos, A7, W, KNIGHT) && On(pos, A6, B, PAWN)) v -= On(pos, B7, B, PAWN) ? 150 : 75;
   if (On(pos, H7, W, KNIGHT) && On(pos, H6, B, PAWN)) v -= On(pos, G7, B, PAWN) ? 150 : 75;
@@ -76,6 +85,11 @@ const BishopTrap BISHOP_TRAPS[] = {
 };
 
 int TrappedBishops(const Position& pos) {
+  const Bitboard white_squares = Squares(A7, B8, H7, G8) | SquareBit(A6) | SquareBit(H6);
+  const Bitboard black_squares = Squares(A2, B1, H2, G1) | SquareBit(A3) | SquareBit(H3);
+  if (!(Pieces(pos, WHITE, BISHOP) & white_squares) &&
+      !(Pieces(pos, BLACK, BISHOP) & black_squares))
+    return 0;
   int v = 0;
   for (const BishopTrap& t : BISHOP_TRAPS) {
     if (On(pos, t.bishop, WHITE, BISHOP) && On(pos, t.pawn, BLACK, PAWN)) v -= t.value;
@@ -99,6 +113,20 @@ int TrappedRooks(const Position& pos) {
 }  // namespace
 
 void InitKingTables() {
+  for (int c = WHITE; c <= BLACK; c++) {
+    for (int bits = 0; bits < 64; bits++) {
+      // The nearest pawn: the lowest relative rank rr (1..6) that holds one.
+      int index = NO_PAWN_SHELTER;
+      for (int rr = 6; rr >= 1; rr--) {
+        const int rank = c == WHITE ? rr : 7 - rr;
+        if ((bits >> (rank - 1)) & 1) index = rr;
+      }
+      for (int file = 0; file < 8; file++) {
+        const bool central = file >= 2 && file <= 5;
+        FileShelterTable[c][file][bits] = central ? OuterShelter[index] / 2 : OuterShelter[index];
+      }
+    }
+  }
   for (int i = 0; i < 10; i++) KingDangerTable[i] = i / 3;
   KingDangerTable[10] = 5;
   KingDangerTable[11] = 7;
@@ -114,9 +142,10 @@ void EvaluateKing(const Position& pos, int c) {
   // 1-3. Shelter on the king's file and its neighbours.
   const int k = ShelterSquare(c, pos.king_square[c]);
   const int file = FileOf(k);
-  int shelter = FileShelter(pos, c, file);
-  if (file < 7) shelter += FileShelter(pos, c, file + 1);
-  if (file > 0) shelter += FileShelter(pos, c, file - 1);
+  const Bitboard own = Pieces(pos, c, PAWN), enemy = Pieces(pos, c ^ 1, PAWN);
+  int shelter = FileShelter(own, enemy, c, file);
+  if (file < 7) shelter += FileShelter(own, enemy, c, file + 1);
+  if (file > 0) shelter += FileShelter(own, enemy, c, file - 1);
   e.mg += c == WHITE ? shelter : -shelter;
 
   // 4. King danger: at least two attackers are needed.

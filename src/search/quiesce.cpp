@@ -1,6 +1,7 @@
 // The quiescence search: captures and promotions until the position is quiet,
 // standing pat on the static evaluation.
 #include "board/exchange.h"
+#include "board/movepicker.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
@@ -31,6 +32,13 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   Move hash_move = 0;
   int table_score = 0;
   if (TransProbe(pos.key, alpha, beta, 1, ply, &hash_move, &table_score)) return table_score;
+
+  // The hash move's child starts loading while this node evaluates, when the
+  // move is one this search tries (a capture, en passant or a promotion).
+  if (hash_move != 0 &&
+      (pos.board[MoveTo(hash_move)] != NO_PIECE || MoveKind(hash_move) >= MOVE_EN_PASSANT) &&
+      MoveKind(hash_move) != MOVE_DOUBLE_PUSH && IsPseudoLegal(pos, hash_move))
+    TransPrefetch(KeyAfterMove(pos, hash_move));
 
   // 3.
   if (AbortSearch) return 0;
@@ -63,24 +71,11 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
     if (m == hash_move) values[i] += 1000;
   }
 
+  // 8. The best remaining move comes first; equal values keep their order.
+  SortByValue(moves, values, count);
+
   Move line[PV_SIZE];
   for (int next = 0; next < count; next++) {
-    // 8. The best remaining move comes forward; equal values keep their
-    // order. (The outcome of one backward pass of neighbour swaps that never
-    // swaps equal values, found here by a forward search and a shift.)
-    int top = next;
-    for (int i = next + 1; i < count; i++)
-      if (values[i] > values[top]) top = i;
-    if (top != next) {
-      const int v = values[top];
-      const Move t = moves[top];
-      for (int i = top; i > next; i--) {
-        values[i] = values[i - 1];
-        moves[i] = moves[i - 1];
-      }
-      values[next] = v;
-      moves[next] = t;
-    }
     const Move move = moves[next];
     const int from = MoveFrom(move), to = MoveTo(move);
     const int mover = PieceType(pos.board[from]);
@@ -95,7 +90,8 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
         StaticExchange(pos, from, to) < -SearchParams.bad_capture_margin)
       continue;
 
-    // 9.3
+    // 9.3 The next move's table entry loads while this one is searched.
+    if (next + 1 < count) TransPrefetch(KeyAfterMove(pos, moves[next + 1]));
     UndoInfo undo;
     MakeMove(pos, move, undo);
     TransPrefetch(pos.key);

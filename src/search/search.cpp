@@ -107,6 +107,15 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   const int side = pos.side_to_move;
   Move line[PV_SIZE];
 
+  // The children searched first, if any, start loading from the table while
+  // this node evaluates: the one after a pass and the one after the hash
+  // move.
+  const bool null_candidate = !is_pv && sp.null_move && !after_null && !in_check &&
+                              beta <= WIN_BOUND && pos.material[side] > 325 &&
+                              depth >= sp.null_depth;
+  if (null_candidate) TransPrefetch(KeyAfterNullMove(pos));
+  if (hash_move != 0 && IsPseudoLegal(pos, hash_move)) TransPrefetch(KeyAfterMove(pos, hash_move));
+
   // 11. Reverse futility: far enough above beta, a shallow node is not
   // searched.
   if (!is_pv && depth <= 3 * DEPTH_UNIT && beta <= WIN_BOUND && !in_check) {
@@ -118,12 +127,12 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // little material (zugzwang is likely) the cut-off must be confirmed by a
   // reduced search of the node itself. The opponent's reply to the pass
   // marks the threatened square for the move picker.
-  if (!is_pv && sp.null_move && !after_null && !in_check && beta <= WIN_BOUND &&
-      pos.material[side] > 325) {
+  if (null_candidate) {
     if (depth > sp.null_depth) {
       if (Evaluate(pos, alpha, beta) >= beta) {
         UndoInfo undo;
         MakeNullMove(pos, undo);
+        TransPrefetch(pos.key);
         const int null_depth = (depth - 12) - (depth - 12) / 4;
         int score = -Search(pos, ply + 1, -beta, -beta + 1, null_depth, 0, 1, 0, line);
         Move reply = TransMove(pos.key);
@@ -149,6 +158,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     } else if (depth == sp.null_depth) {
       UndoInfo undo;
       MakeNullMove(pos, undo);
+      TransPrefetch(pos.key);
       int score = -Quiesce(pos, ply, -beta, -beta + 1, line);
       UnmakeNullMove(pos, undo);
       if (score >= beta) return score;
@@ -179,23 +189,34 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   int searched = 0, skipped = 0;
   int label = 0;
   Move move;
+  const bool limited = StrengthLimited();
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
-    // 15.1 Legality.
+    // 15.1 Legality. The move is made only once it is known to be searched
+    // (or the strength limit has to look at the position after it).
+    if (!MoveIsLegal(pos, move)) continue;
     UndoInfo undo;
-    MakeMove(pos, move, undo);
-    TransPrefetch(pos.key);
-    if (LeftKingAttacked(pos)) {
-      UnmakeMove(pos, move, undo);
-      continue;
+    bool made = false;
+
+    // While this move is searched, the table entry of the next one can load
+    // (memory is slow next to a shallow search). Not where quiet moves are
+    // pruned anyway.
+    if (!futile) {
+      const Move upcoming = UpcomingMove(picker);
+      if (upcoming != 0) TransPrefetch(KeyAfterMove(pos, upcoming));
     }
 
     // 15.2 Strength limitation drops some moves; a node that has dropped
     // two or more while searching at most one searches the next anyway.
-    if (SkipForStrength(pos, ply, depth, label, move, last_move, in_check) &&
-        !(searched <= 1 && skipped >= 2)) {
-      UnmakeMove(pos, move, undo);
-      skipped++;
-      continue;
+    if (limited) {
+      MakeMove(pos, move, undo);
+      TransPrefetch(pos.key);
+      made = true;
+      if (SkipForStrength(pos, ply, depth, label, move, last_move, in_check) &&
+          !(searched <= 1 && skipped >= 2)) {
+        UnmakeMove(pos, move, undo);
+        skipped++;
+        continue;
+      }
     }
 
     // 15.3
@@ -205,8 +226,12 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
     // 15.4 Futility pruning never removes the first move.
     if (futile && label <= SOURCE_THREATENED && searched > 1) {
-      UnmakeMove(pos, move, undo);
+      if (made) UnmakeMove(pos, move, undo);
       continue;
+    }
+    if (!made) {
+      MakeMove(pos, move, undo);
+      TransPrefetch(pos.key);
     }
 
     // 15.5 Late-move pruning and reductions, for moves that have often been

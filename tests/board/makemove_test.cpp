@@ -15,6 +15,7 @@ bool SamePosition(const Position& a, const Position& b) {
   return std::memcmp(a.history_keys, b.history_keys, a.history_len * sizeof(uint64_t)) == 0;
 }
 
+// Also checks that KeyAfterMove predicts the key of every move.
 TEST(MakeMove, RandomSequencesKeepEveryFieldExact) {
   std::mt19937 rng(2024);
   int moves_checked = 0;
@@ -26,9 +27,11 @@ TEST(MakeMove, RandomSequencesKeepEveryFieldExact) {
       // Every legal move: make, check, unmake, compare with before.
       for (Move m : moves) {
         Position before = pos;
+        const uint64_t predicted = KeyAfterMove(pos, m);
         UndoInfo undo;
         MakeMove(pos, m, undo);
         ASSERT_EQ(CheckIncrementalFields(pos), "") << m;
+        ASSERT_EQ(pos.key, predicted) << m;
         ASSERT_EQ(pos.history_len, before.history_len + 1);
         ASSERT_EQ(pos.history_keys[before.history_len], before.key);
         UnmakeMove(pos, m, undo);
@@ -48,6 +51,7 @@ TEST(MakeMove, NullMoveRestoresAndComplementsTheKey) {
     UndoInfo undo;
     MakeNullMove(pos, undo);
     EXPECT_EQ(pos.key, ComputeKey(pos));
+    EXPECT_EQ(pos.key, KeyAfterNullMove(start));
     if (start.ep_square == NO_SQUARE) {
       EXPECT_EQ(pos.key, ~start.key);
     }

@@ -144,6 +144,47 @@ TEST(MoveGen, AttackQueries) {
   EXPECT_TRUE(SideInCheck(pos));
 }
 
+// The legality test without making the move must agree with making it and
+// asking LeftKingAttacked, for every pseudo-legal move: pins, checks and
+// evasions, king moves along a checking line, castling, and en passant that
+// uncovers a rank attack.
+void ExpectLegalityAgrees(Position& pos) {
+  Move moves[MAX_MOVES];
+  Move* end = GenerateCaptureMoves(pos, moves);
+  end = GenerateQuietMoves(pos, end);
+  for (Move* m = moves; m < end; m++) {
+    UndoInfo undo;
+    MakeMove(pos, *m, undo);
+    const int after = !LeftKingAttacked(pos);
+    UnmakeMove(pos, *m, undo);
+    char text[6];
+    MoveToText(*m, text);
+    ASSERT_EQ(MoveIsLegal(pos, *m), after) << text;
+  }
+}
+
+TEST(MoveIsLegal, AgreesWithMakingTheMove) {
+  static const char* const fens[] = {
+      "8/8/8/KPp4r/8/8/8/7k w - c6",       // en passant would open the rank
+      "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3",     // the same for Black
+      "8/8/8/3Pp3/5K2/8/8/k7 w - e6",      // en passant takes the checking pawn
+      "4k3/8/8/8/8/8/4r3/R3K2R w KQ -",    // in check: no castling, evasions
+      "4k3/8/8/8/8/8/8/r3K2R w K -",       // king steps along the checking rank
+      "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",  // castling both ways
+      "4k3/4r3/8/8/8/8/4B3/4K3 w - -",     // pinned bishop
+      "4k3/8/8/1b6/8/3N4/8/5K2 w - -",     // knight not pinned off the line
+      "3qk3/8/8/8/8/8/3P4/3K4 w - -",      // pawn pinned on its file
+      "4k3/8/8/8/1q6/8/3P4/4K3 w - -",     // capture or block the check
+  };
+  for (const char* fen : fens) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
+    SCOPED_TRACE(fen);
+    ExpectLegalityAgrees(pos);
+  }
+  for (Position& pos : RandomPositions(3000, 7)) ExpectLegalityAgrees(pos);
+}
+
 TEST(AttackCache, StartsValidAndFollowsTheOccupancy) {
   InitAttackCache();
   for (int s = 0; s < 64; s++) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,40 @@ TEST_F(MovePickerTest, EndsWithZeroAndStaysThere) {
   EXPECT_EQ(count, 5);
   EXPECT_EQ(PickNextMove(picker, NO_SQUARE, &label), 0);
   EXPECT_EQ(PickNextMove(picker, NO_SQUARE, &label), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The picker's order is what repeatedly taking the first highest remaining
+// value and shifting the moves before it gives; the one-pass sort must give
+// the same, ties (common: many quiet moves share a history value) included.
+TEST(SortByValue, SameOrderAsRepeatedSelection) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 500; trial++) {
+    const int count = (int)(rng() % 40);
+    std::vector<Move> moves(count + 1);
+    std::vector<int> values(count + 1);
+    for (int i = 0; i < count; i++) {
+      moves[i] = i + 1;
+      values[i] = (int)(rng() % 6) - 2;  // few distinct values: many ties
+    }
+    std::vector<Move> m = moves;
+    std::vector<int> v = values;
+    for (int next = 0; next < count; next++) {
+      int best = next;
+      for (int i = next + 1; i < count; i++)
+        if (v[i] > v[best]) best = i;
+      std::rotate(m.begin() + next, m.begin() + best, m.begin() + best + 1);
+      std::rotate(v.begin() + next, v.begin() + best, v.begin() + best + 1);
+    }
+    SortByValue(moves.data(), values.data(), count);
+    for (int i = 0; i < count; i++) {
+      ASSERT_EQ(moves[i], m[i]) << "trial " << trial << " index " << i;
+      ASSERT_EQ(values[i], v[i]);
+    }
+  }
 }
 
 }  // namespace
