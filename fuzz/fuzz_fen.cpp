@@ -1,9 +1,12 @@
-// FEN setup followed by move generation, make/unmake and the key checks.
+// FEN setup followed by move generation, make/unmake and the key checks, the
+// evaluations and static exchanges of the position, and a one-ply search.
 #include <cstring>
 #include <string>
 
+#include "board/exchange.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "eval/evaluate.h"
 #include "fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Perft(pos, 2);
   Move moves[MAX_MOVES];
   int n = GenerateLegalMoves(pos, moves);
+  Evaluate(pos, -32000, 32000);
+  Evaluate(pos, -10, 10);
+  EvaluateFast(pos);
+  for (int i = 0; i < n; i++) StaticExchange(pos, MoveFrom(moves[i]), MoveTo(moves[i]));
+  {
+    Position searched = pos;
+    ResetTimeControl();
+    TimeControl.depth = 1;
+    Iterate(searched);
+  }
   for (int i = 0; i < n; i++) {
     Position before = pos;
     UndoInfo undo;

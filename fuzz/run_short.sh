@@ -120,7 +120,7 @@ done
 
 while read -r target status; do
   name="${target#fuzz_}"
-  summary="$(grep -E '^#[0-9]+ +DONE' "$work/$name.log" | tail -n 1)"
+  summary="$(grep -aE '^#[0-9]+[[:space:]]+DONE' "$work/$name.log" | tail -n 1)"
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$work/$name.log"
     echo "fuzz: $target FAILED (exit $status); inputs kept in $artifacts"
