@@ -182,6 +182,20 @@ long long AddressSpace() {
   return pages * sysconf(_SC_PAGESIZE);
 }
 
+// AddressSanitizer reserves address space of its own and aborts on a failed
+// allocation, so an address-space limit cannot be tested under it.
+#if defined(__SANITIZE_ADDRESS__)
+const bool UNDER_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool UNDER_ASAN = true;
+#else
+const bool UNDER_ASAN = false;
+#endif
+#else
+const bool UNDER_ASAN = false;
+#endif
+
 // Exit status of a child that cannot set up a clean limit.
 const int SKIP_STATUS = 77;
 
@@ -223,6 +237,7 @@ bool TableWorks() {
 }
 
 TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
+  if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
   TransResize(16);
   int status = WithAddressLimit(40LL << 20, [] {
     TransResize(65536);
@@ -234,6 +249,7 @@ TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
 }
 
 TEST_F(TransTableTest, NoMemoryAtAllKeepsTheOldTable) {
+  if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
   TransResize(16);
   int status = WithAddressLimit(256LL << 10, [] {
     TransEntry* old = TransTable;
