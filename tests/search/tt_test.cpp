@@ -238,6 +238,9 @@ bool TableWorks() {
 
 TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
   if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#ifdef TARVIK_EMULATOR
+  GTEST_SKIP() << "the emulator reserves the guest's address space itself";
+#endif
   TransResize(16);
   int status = WithAddressLimit(40LL << 20, [] {
     TransResize(65536);
@@ -250,6 +253,9 @@ TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
 
 TEST_F(TransTableTest, NoMemoryAtAllKeepsTheOldTable) {
   if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#ifdef TARVIK_EMULATOR
+  GTEST_SKIP() << "the emulator reserves the guest's address space itself";
+#endif
   TransResize(16);
   int status = WithAddressLimit(256LL << 10, [] {
     TransEntry* old = TransTable;

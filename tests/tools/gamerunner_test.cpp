@@ -314,6 +314,9 @@ std::map<int, std::vector<std::vector<long>>> ReadMemoryLog(const std::string& p
 class GameRunnerProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef TARVIK_EMULATOR
+    GTEST_SKIP() << "the runner is a host tool; a cross-built one cannot be started here";
+#endif
     if (access(GameRunnerBinary().c_str(), X_OK) != 0) GTEST_SKIP() << "gamerunner is not built";
     dir_ = MakeTempDir();
   }
