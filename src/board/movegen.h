@@ -44,8 +44,9 @@ int IsPseudoLegal(const Position& pos, Move move);
 
 // For a pseudo-legal move of the position: 1 when the move does not leave the
 // mover's king attacked, the same answer as LeftKingAttacked after MakeMove
-// gives (inverted), found without making the move.
-int MoveIsLegal(const Position& pos, Move move);
+// gives (inverted), found without making the move. in_check must be
+// SideInCheck of the position.
+int MoveIsLegal(const Position& pos, Move move, int in_check);
 
 // Each writes from list and returns the slot just past its last move.
 Move* GenerateCaptureMoves(const Position& pos, Move* list);

@@ -28,6 +28,11 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   if (Options.verbose && NodeCount % 500000 == 0) ReportNodeRate();
   if (NodeCount % 4096 == 0 && RootDepth != DEPTH_UNIT) PollInput();
 
+  // The static evaluation comes first, although the table may decide the
+  // node without it: it has no effect besides its value, and meanwhile the
+  // table entry (prefetched by the parent) arrives from memory.
+  const int static_eval = Evaluate(pos, alpha, beta);
+
   // 2. Table probe: every stored entry is deep enough here.
   Move hash_move = 0;
   int table_score = 0;
@@ -47,10 +52,10 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   if (pos.reversible_plies > 3 && IsRepetition(pos)) return 0;
 
   // 5.
-  if (ply > MAX_PLY - 2) return Evaluate(pos, alpha, beta);
+  if (ply > MAX_PLY - 2) return static_eval;
 
   // 6. Stand pat.
-  int best = Evaluate(pos, alpha, beta);
+  int best = static_eval;
   if (best >= beta) return best;
   if (best > alpha) alpha = best;
 

@@ -193,7 +193,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
     // 15.1 Legality. The move is made only once it is known to be searched
     // (or the strength limit has to look at the position after it).
-    if (!MoveIsLegal(pos, move)) continue;
+    if (!MoveIsLegal(pos, move, in_check)) continue;
     UndoInfo undo;
     bool made = false;
 

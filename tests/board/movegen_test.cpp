@@ -159,7 +159,7 @@ void ExpectLegalityAgrees(Position& pos) {
     UnmakeMove(pos, *m, undo);
     char text[6];
     MoveToText(*m, text);
-    ASSERT_EQ(MoveIsLegal(pos, *m), after) << text;
+    ASSERT_EQ(MoveIsLegal(pos, *m, SideInCheck(pos)), after) << text;
   }
 }
 
