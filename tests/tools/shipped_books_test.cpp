@@ -145,6 +145,43 @@ TEST(ShippedBooks, EveryLineIsLegalAndTheCommonFirstMovesAreAnswered) {
   }
 }
 
+// Positions after `plies` plies that the book can reach choosing only moves
+// it would play itself, from the start position.
+size_t ReachablePositions(const GuideTable& table, Position& pos, int plies,
+                          std::set<uint64_t>& seen) {
+  if (plies == 0) {
+    seen.insert(pos.key);
+    return seen.size();
+  }
+  std::vector<Move> moves;
+  for (const auto& entry : table)
+    if (entry.first.first == pos.key >> 2 && entry.second >= 1 &&
+        IsPseudoLegal(pos, entry.first.second))
+      moves.push_back(entry.first.second);
+  for (Move move : moves) {
+    UndoInfo undo;
+    MakeMove(pos, move, undo);
+    ReachablePositions(table, pos, plies - 1, seen);
+    UnmakeMove(pos, move, undo);
+  }
+  return seen.size();
+}
+
+// Self-play from a book repeats the same openings when the engine's own
+// choices are few in the first moves: every book must branch out within four
+// moves a side, the start-up book most of all.
+TEST(ShippedBooks, EveryBookOpensManyLines) {
+  for (const char* name : BOOK_NAMES) {
+    const GuideTable table = LoadAndCheckBook(name);
+    Position pos;
+    SetupFromFen(pos, START_FEN);
+    std::set<uint64_t> seen;
+    const size_t least = std::string(name) == "tournament" ? 45 : 24;
+    EXPECT_GE(ReachablePositions(table, pos, 8, seen), least)
+        << name << ": too few positions after 8 plies";
+  }
+}
+
 // Names in a combo list " var A var B".
 std::vector<std::string> ListNames(const char* list) {
   std::vector<std::string> names;
