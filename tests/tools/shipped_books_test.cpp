@@ -312,4 +312,47 @@ TEST_F(ShippedConfig, PersonalitiesSetTheirOptionsWithinRange) {
   EXPECT_EQ(ReadPersonality("Tarvik"), defaults);
 }
 
+// The opening files of the match tools: every line is a legal move sequence
+// from the start position or a FEN the engine accepts, with legal moves after
+// an optional "moves".
+TEST(MatchOpenings, EveryLineSetsUpALegalPosition) {
+  const std::string tools =
+      (fs::path(__FILE__).parent_path() / ".." / ".." / "tools").lexically_normal().string();
+  for (const char* file : {"openings.txt", "calibration_openings.txt"}) {
+    const std::vector<std::string> lines = ReadLines(tools + "/" + file);
+    EXPECT_FALSE(lines.empty()) << file;
+    int openings = 0;
+    for (size_t n = 0; n < lines.size(); n++) {
+      const std::string& line = lines[n];
+      if (line.empty() || line[0] == '#') continue;
+      const std::string where = std::string(file) + ":" + std::to_string(n + 1);
+      openings++;
+      Position pos;
+      std::string moves = line;
+      if (line.find('/') != std::string::npos) {
+        const size_t at = line.find(" moves ");
+        const std::string fen = line.substr(0, at);
+        ASSERT_TRUE(SetupFromFen(pos, fen.c_str())) << where << ": bad FEN";
+        moves = at == std::string::npos ? "" : line.substr(at + 7);
+      } else {
+        SetupFromFen(pos, START_FEN);
+      }
+      std::istringstream words(moves);
+      std::string word;
+      while (words >> word) {
+        const Move move = TextToMove(pos, word.c_str());
+        Move legal[MAX_MOVES];
+        const int count = GenerateLegalMoves(pos, legal);
+        if (move == 0 || std::find(legal, legal + count, move) == legal + count) {
+          ADD_FAILURE() << where << ": " << word << " is not legal here";
+          break;
+        }
+        UndoInfo undo;
+        MakeMove(pos, move, undo);
+      }
+    }
+    EXPECT_GT(openings, 0) << file;
+  }
+}
+
 }  // namespace
