@@ -10,6 +10,7 @@
 #include "options/settings.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -134,7 +135,9 @@ void Iterate(Position& pos) {
     }
 
     // 14. Position learning keeps the root score of middlegame positions.
-    if (Options.position_learning && !Options.limit_strength && pos.material[WHITE] > 2000 &&
+    // It stays on at full strength even with the limit switched on (UCI_Elo
+    // 2600, the top level), where nothing is weakened.
+    if (Options.position_learning && !StrengthLimited() && pos.material[WHITE] > 2000 &&
         pos.material[BLACK] > 2000)
       LearnRecord(pos, RootDepth, score);
     previous = score;

@@ -82,8 +82,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // 6. Material that cannot win.
   if (!in_check && !root && IsMaterialDraw(pos)) return 0;
 
-  // 7. A learned score two plies below the root, when it is deep enough.
-  if (ply == 2 && Options.position_learning && !Options.limit_strength) {
+  // 7. A learned score two plies below the root, when it is deep enough
+  // (not while the strength is actually limited).
+  if (ply == 2 && Options.position_learning && !StrengthLimited()) {
     int learned = 0;
     if (LearnProbe(pos, depth, &learned)) return learned;
   }

@@ -12,6 +12,7 @@
 #include "options/settings.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -148,6 +149,50 @@ TEST_F(LearningFixture, SearchTakesExtremeLearnedScoresTwoPliesDown) {
   EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
   EXPECT_GE(RootScore, -SCORE_MATE);
   EXPECT_LE(RootScore, SCORE_MATE);
+}
+
+// Learning is off only while the strength is really limited: the top level
+// (the limit switched on at UCI_Elo 2600) weakens nothing and still learns.
+TEST_F(LearningFixture, OnlyAWeakenedSearchIgnoresLearning) {
+  struct Case {
+    int limit, elo;
+    bool learns;
+  } cases[] = {{0, 1350, true}, {1, 2600, true}, {1, 3000, true}, {1, 2000, false}};
+  Position start;
+  SetupFromFen(start, START_FEN);
+  const Settings saved = Options;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << " elo " << c.elo);
+    // Every position two plies from the start learned deep, at 1234 for
+    // White to move there; the search takes it as the root score.
+    Move first[MAX_MOVES], second[MAX_MOVES];
+    const int n = GenerateLegalMoves(start, first);
+    LearnTable.count = 0;
+    for (int i = 0; i < n; i++) {
+      Position after = start;
+      UndoInfo undo;
+      MakeMove(after, first[i], undo);
+      const int m = GenerateLegalMoves(after, second);
+      for (int j = 0; j < m; j++) {
+        Position two = after;
+        MakeMove(two, second[j], undo);
+        LearnTable.entries[LearnTable.count++] = {two.key >> 2, 400, 1234};
+      }
+    }
+    const int seeded = LearnTable.count;
+    TransClear();  // no stored result may answer before the learned ones
+    Options.position_learning = 1;
+    Options.limit_strength = c.limit;
+    Options.uci_elo = c.elo;
+    SearchReadsInput = 0;
+    ResetTimeControl();
+    TimeControl.depth = 3;
+    CaptureStdout([&] { Iterate(start); });
+    SearchReadsInput = 1;
+    Options = saved;
+    EXPECT_EQ(RootScore == 1234, c.learns) << RootScore;
+    EXPECT_EQ(LearnTable.count > seeded, c.learns) << "root scores recorded";
+  }
 }
 
 TEST_F(LearningFixture, FullTableTakesNoNewPositions) {
