@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 TransEntry* TransTable = nullptr;
@@ -23,18 +22,24 @@ const uint64_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 // (65536 MB) is the most the table can address.
 const int LARGEST_MB = 65536;
 
-void* TableBlock = nullptr;  // what was allocated; TransTable is aligned inside it
+// What was mapped: TransTable is aligned inside it. The table is mapped
+// straight from the system rather than taken from the heap, so that a smaller
+// Hash really gives the memory of a larger table back.
+void* TableBlock = nullptr;
+size_t TableBlockBytes = 0;
 
 // A zeroed block for the given megabytes, aligned at least so that each
 // bucket fills one 64-byte cache line. Null when the memory cannot be had.
-TransEntry* AllocateTable(int megabytes, void** block) {
+TransEntry* AllocateTable(int megabytes, void** block, size_t* block_bytes) {
   const uint64_t table_bytes = (uint64_t)megabytes * ENTRIES_PER_MB * sizeof(TransEntry);
   const uint64_t align = table_bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : 64;
   const uint64_t bytes = table_bytes + align;
   if (bytes > (uint64_t)SIZE_MAX) return nullptr;
-  void* raw = std::calloc((size_t)bytes, 1);
-  if (raw == nullptr) return nullptr;
+  void* raw =
+      mmap(nullptr, (size_t)bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
   *block = raw;
+  *block_bytes = (size_t)bytes;
   uintptr_t p = ((uintptr_t)raw + (uintptr_t)(align - 1)) & ~(uintptr_t)(align - 1);
 #if defined(MADV_HUGEPAGE)
   if (align == HUGE_PAGE_BYTES) madvise((void*)p, (size_t)table_bytes, MADV_HUGEPAGE);
@@ -55,10 +60,12 @@ void TransResize(int megabytes) {
   // the engine with its old table rather than none.
   for (; size >= 1; size /= 2) {
     void* block = nullptr;
-    TransEntry* table = AllocateTable(size, &block);
+    size_t block_bytes = 0;
+    TransEntry* table = AllocateTable(size, &block, &block_bytes);
     if (table == nullptr) continue;
-    std::free(TableBlock);
+    if (TableBlock != nullptr) munmap(TableBlock, TableBlockBytes);
     TableBlock = block;
+    TableBlockBytes = block_bytes;
     TransTable = table;
     TransEntries = (uint64_t)size * ENTRIES_PER_MB;
     TransMask = (uint32_t)(TransEntries - 4);
