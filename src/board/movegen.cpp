@@ -119,8 +119,8 @@ int MoveIsLegal(const Position& pos, Move move, int in_check) {
   Bitboard occ = (Occupancy(pos) ^ SquareBit(from)) | SquareBit(to);
   Bitboard enemy = pos.colour_bb[side ^ 1] & ~SquareBit(to);
   if (kind == MOVE_CASTLE) {
-    const int rook_from = to > from ? from + 3 : from - 4;
-    const int rook_to = to > from ? to - 1 : to + 1;
+    const int rook_from = CastleRookFrom(from, to);
+    const int rook_to = CastleRookTo(from, to);
     occ ^= SquareBit(rook_from) | SquareBit(rook_to);
   } else if (kind == MOVE_EN_PASSANT) {
     occ ^= SquareBit(to ^ 8);

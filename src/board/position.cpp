@@ -225,8 +225,8 @@ uint64_t KeyAfterMove(const Position& pos, Move move) {
     case MOVE_NORMAL:
       break;
     case MOVE_CASTLE: {
-      const int rook_from = to > from ? from + 3 : from - 4;
-      const int rook_to = to > from ? to - 1 : to + 1;
+      const int rook_from = CastleRookFrom(from, to);
+      const int rook_to = CastleRookTo(from, to);
       k ^= PieceKey[side + 2 * ROOK][rook_from] ^ PieceKey[side + 2 * ROOK][rook_to];
       break;
     }
@@ -308,8 +308,8 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
     case MOVE_NORMAL:
       break;
     case MOVE_CASTLE: {
-      int rook_from = to > from ? from + 3 : from - 4;
-      int rook_to = to > from ? to - 1 : to + 1;
+      int rook_from = CastleRookFrom(from, to);
+      int rook_to = CastleRookTo(from, to);
       int rook = side + 2 * ROOK;
       pos.board[rook_from] = NO_PIECE;
       pos.board[rook_to] = rook;
@@ -403,8 +403,8 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
     case MOVE_DOUBLE_PUSH:
       break;
     case MOVE_CASTLE: {
-      int rook_from = to > from ? from + 3 : from - 4;
-      int rook_to = to > from ? to - 1 : to + 1;
+      int rook_from = CastleRookFrom(from, to);
+      int rook_to = CastleRookTo(from, to);
       int rook = side + 2 * ROOK;
       pos.board[rook_to] = NO_PIECE;
       pos.board[rook_from] = rook;

@@ -84,11 +84,13 @@ const BishopTrap BISHOP_TRAPS[] = {
     {A7, B6, 150}, {B8, C7, 150}, {H7, G6, 150}, {G8, F7, 150}, {A6, B5, 50}, {H6, G5, 50},
 };
 
+// [colour]: the squares where a bishop of that colour can be trapped.
+Bitboard BishopTrapSquares[2];
+
 int TrappedBishops(const Position& pos) {
-  const Bitboard white_squares = Squares(A7, B8, H7, G8) | SquareBit(A6) | SquareBit(H6);
-  const Bitboard black_squares = Squares(A2, B1, H2, G1) | SquareBit(A3) | SquareBit(H3);
-  if (!(Pieces(pos, WHITE, BISHOP) & white_squares) &&
-      !(Pieces(pos, BLACK, BISHOP) & black_squares))
+  // Most positions have no bishop on any of them.
+  if (!(Pieces(pos, WHITE, BISHOP) & BishopTrapSquares[WHITE]) &&
+      !(Pieces(pos, BLACK, BISHOP) & BishopTrapSquares[BLACK]))
     return 0;
   int v = 0;
   for (const BishopTrap& t : BISHOP_TRAPS) {
@@ -113,6 +115,11 @@ int TrappedRooks(const Position& pos) {
 }  // namespace
 
 void InitKingTables() {
+  BishopTrapSquares[WHITE] = BishopTrapSquares[BLACK] = 0;
+  for (const BishopTrap& t : BISHOP_TRAPS) {
+    BishopTrapSquares[WHITE] |= SquareBit(t.bishop);
+    BishopTrapSquares[BLACK] |= SquareBit(t.bishop ^ 56);
+  }
   for (int c = WHITE; c <= BLACK; c++) {
     for (int bits = 0; bits < 64; bits++) {
       // The nearest pawn: the lowest relative rank rr (1..6) that holds one.

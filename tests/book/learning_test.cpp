@@ -25,6 +25,35 @@ uint64_t Key(const char* fen) {
 
 const char kFen[] = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
 
+// Fills the learning table with every position two plies after pos, each
+// learned at depth 400 (100 plies) with the given score.
+void LearnEveryPositionTwoPliesOn(Position pos, int score) {
+  Move first[MAX_MOVES], second[MAX_MOVES];
+  const int n = GenerateLegalMoves(pos, first);
+  LearnTable.count = 0;
+  for (int i = 0; i < n; i++) {
+    Position after = pos;
+    UndoInfo undo;
+    MakeMove(after, first[i], undo);
+    const int m = GenerateLegalMoves(after, second);
+    for (int j = 0; j < m; j++) {
+      Position two = after;
+      MakeMove(two, second[j], undo);
+      LearnTable.entries[LearnTable.count++] = {two.key >> 2, 400, score};
+    }
+  }
+}
+
+// A silent three-ply search of pos that reads no input; returns its output.
+std::string SearchThreePlies(Position& pos) {
+  SearchReadsInput = 0;
+  ResetTimeControl();
+  TimeControl.depth = 3;
+  const std::string out = CaptureStdout([&] { Iterate(pos); });
+  SearchReadsInput = 1;
+  return out;
+}
+
 struct LearningFixture : testing::Test {
   std::string dir = MakeTempDir();
   std::string path = dir + "/lrn.dat";
@@ -125,26 +154,9 @@ TEST_F(LearningFixture, SearchTakesExtremeLearnedScoresTwoPliesDown) {
   // Every position two plies from the start learned at -2147483648.
   Position start;
   SetupFromFen(start, START_FEN);
-  Move first[MAX_MOVES], second[MAX_MOVES];
-  const int n = GenerateLegalMoves(start, first);
-  LearnTable.count = 0;
-  for (int i = 0; i < n; i++) {
-    Position after = start;
-    UndoInfo undo;
-    MakeMove(after, first[i], undo);
-    const int m = GenerateLegalMoves(after, second);
-    for (int j = 0; j < m; j++) {
-      Position two = after;
-      MakeMove(two, second[j], undo);
-      LearnTable.entries[LearnTable.count++] = {two.key >> 2, 400, -2147483647 - 1};
-    }
-  }
+  LearnEveryPositionTwoPliesOn(start, -2147483647 - 1);
   Options.position_learning = 1;
-  SearchReadsInput = 0;
-  ResetTimeControl();
-  TimeControl.depth = 3;
-  const std::string out = CaptureStdout([&] { Iterate(start); });
-  SearchReadsInput = 1;
+  const std::string out = SearchThreePlies(start);
   Options.position_learning = 0;
   EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
   EXPECT_GE(RootScore, -SCORE_MATE);
@@ -165,30 +177,13 @@ TEST_F(LearningFixture, OnlyAWeakenedSearchIgnoresLearning) {
     SCOPED_TRACE(testing::Message() << "limit " << c.limit << " elo " << c.elo);
     // Every position two plies from the start learned deep, at 1234 for
     // White to move there; the search takes it as the root score.
-    Move first[MAX_MOVES], second[MAX_MOVES];
-    const int n = GenerateLegalMoves(start, first);
-    LearnTable.count = 0;
-    for (int i = 0; i < n; i++) {
-      Position after = start;
-      UndoInfo undo;
-      MakeMove(after, first[i], undo);
-      const int m = GenerateLegalMoves(after, second);
-      for (int j = 0; j < m; j++) {
-        Position two = after;
-        MakeMove(two, second[j], undo);
-        LearnTable.entries[LearnTable.count++] = {two.key >> 2, 400, 1234};
-      }
-    }
+    LearnEveryPositionTwoPliesOn(start, 1234);
     const int seeded = LearnTable.count;
     TransClear();  // no stored result may answer before the learned ones
     Options.position_learning = 1;
     Options.limit_strength = c.limit;
     Options.uci_elo = c.elo;
-    SearchReadsInput = 0;
-    ResetTimeControl();
-    TimeControl.depth = 3;
-    CaptureStdout([&] { Iterate(start); });
-    SearchReadsInput = 1;
+    SearchThreePlies(start);
     Options = saved;
     EXPECT_EQ(RootScore == 1234, c.learns) << RootScore;
     EXPECT_EQ(LearnTable.count > seeded, c.learns) << "root scores recorded";
