@@ -57,6 +57,13 @@ bool MaterialIsReachable(const Position& pos, int c) {
 
 }  // namespace
 
+namespace {
+
+// The largest half-move clock read from a FEN.
+const int FEN_PLIES_LIMIT = 1000;
+
+}  // namespace
+
 bool SetupFromFen(Position& out, const char* text) {
   if (text == nullptr) return false;
   Position pos;
@@ -123,6 +130,17 @@ bool SetupFromFen(Position& out, const char* text) {
     if (plausible && (PawnAttackTable[them][ep] & Pieces(pos, us, PAWN))) pos.ep_square = ep;
   }
   if (*p != 0 && *p != ' ') return false;
+
+  // The half-move clock, when the text has one: the reversible plies so far,
+  // so that the fifty-move rule holds for a position set up in mid-game. Any
+  // count from 100 on means the same; the bound keeps later sums small. The
+  // move number after it is not used.
+  if (*p == ' ' && p[1] >= '0' && p[1] <= '9') {
+    int plies = 0;
+    for (p++; *p >= '0' && *p <= '9'; p++)
+      plies = plies < FEN_PLIES_LIMIT ? plies * 10 + (*p - '0') : plies;
+    pos.reversible_plies = plies < FEN_PLIES_LIMIT ? plies : FEN_PLIES_LIMIT;
+  }
 
   if (!MaterialIsReachable(pos, WHITE) || !MaterialIsReachable(pos, BLACK)) return false;
   const Bitboard back_ranks = 0xFF000000000000FFULL;

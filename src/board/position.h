@@ -49,7 +49,9 @@ uint64_t ComputePawnsKey(const Position& pos);
 
 extern const char START_FEN[];
 
-// Sets every field of the position from the FEN text. Text that does not
+// Sets every field of the position from the FEN text; the half-move clock,
+// when given, becomes the reversible-ply counter (the key history starts
+// empty). Text that does not
 // describe a playable position (bad placement, unknown letters, not exactly one
 // king a side, more material than a game can reach, pawns on the first or last
 // rank, the side not to move in check) is refused: the function returns false

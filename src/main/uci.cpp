@@ -24,7 +24,7 @@ namespace {
 
 // Command words and go tokens are cut to 79 characters; no command or token
 // is that long, so a longer word matches nothing.
-enum { LINE_SIZE = 4096, WORD_SIZE = 80 };
+enum { WORD_SIZE = 80 };
 enum { DEFAULT_HASH_MB = 16 };
 
 void UciCommand() {
@@ -34,43 +34,75 @@ void UciCommand() {
   std::printf("uciok\n");
 }
 
+// The legal move of the position written as text, or 0.
+Move LegalMoveFromText(Position& pos, const char* text) {
+  Move moves[MAX_MOVES];
+  const int count = GenerateLegalMoves(pos, moves);
+  char written[8];
+  for (int i = 0; i < count; i++) {
+    MoveToText(moves[i], written);
+    if (std::strcmp(written, text) == 0) return moves[i];
+  }
+  return 0;
+}
+
+// Adds the move to the root list of "searchmoves" unless it is there already.
+void AddSearchMove(TimeLimits& tc, Move move) {
+  for (int i = 0; i < tc.search_move_count; i++)
+    if (tc.search_moves[i] == move) return;
+  if (tc.search_move_count < MAX_MOVES) tc.search_moves[tc.search_move_count++] = move;
+}
+
 // Reads the limits, turns the clock into a budget and searches the game
-// position. Unknown words (searchmoves and its moves, infinite) are skipped.
+// position. Unknown words are skipped. "searchmoves" takes the legal moves
+// that follow it; the first word that is none ends the list and is read as
+// a token again.
 void GoCommand(const char* text) {
   TimeLimits& tc = TimeControl;
   ResetTimeControl();
   char word[WORD_SIZE], number[WORD_SIZE];
-  for (;;) {
-    text = NextWord(text, word, WORD_SIZE);
-    if (word[0] == 0) break;
-    if (std::strcmp(word, "ponder") == 0) {
-      Pondering = 1;
+  text = NextWord(text, word, WORD_SIZE);
+  while (word[0] != 0) {
+    if (std::strcmp(word, "searchmoves") == 0) {
+      for (;;) {
+        text = NextWord(text, word, WORD_SIZE);
+        const Move move = word[0] != 0 ? LegalMoveFromText(GamePosition, word) : 0;
+        if (move == 0) break;
+        AddSearchMove(tc, move);
+      }
       continue;
     }
     int* limit = nullptr;
-    if (std::strcmp(word, "wtime") == 0)
+    if (std::strcmp(word, "ponder") == 0) {
+      Pondering = 1;
+    } else if (std::strcmp(word, "infinite") == 0) {
+      tc.infinite = 1;
+    } else if (std::strcmp(word, "wtime") == 0) {
       limit = &tc.wtime;
-    else if (std::strcmp(word, "btime") == 0)
+      tc.wtime_given = 1;
+    } else if (std::strcmp(word, "btime") == 0) {
       limit = &tc.btime;
-    else if (std::strcmp(word, "winc") == 0)
+      tc.btime_given = 1;
+    } else if (std::strcmp(word, "winc") == 0) {
       limit = &tc.winc;
-    else if (std::strcmp(word, "binc") == 0)
+    } else if (std::strcmp(word, "binc") == 0) {
       limit = &tc.binc;
-    else if (std::strcmp(word, "movestogo") == 0)
+    } else if (std::strcmp(word, "movestogo") == 0) {
       limit = &tc.movestogo;
-    else if (std::strcmp(word, "movetime") == 0)
+    } else if (std::strcmp(word, "movetime") == 0) {
       limit = &tc.movetime;
-    else if (std::strcmp(word, "depth") == 0)
+    } else if (std::strcmp(word, "depth") == 0) {
       limit = &tc.depth;
-    else if (std::strcmp(word, "nodes") == 0)
+    } else if (std::strcmp(word, "nodes") == 0) {
       limit = &tc.nodes;
-    if (limit == nullptr) continue;
-    text = NextWord(text, number, WORD_SIZE);
-    *limit = ParseNumber(number);
-    // The node limit is announced but does not limit the search. The
-    // announcement is a line of its own so that it cannot run into the next
-    // protocol line.
-    if (limit == &tc.nodes) std::printf("%d node limit\n", tc.nodes);
+      tc.nodes_given = 1;
+    }
+    if (limit != nullptr) {
+      text = NextWord(text, number, WORD_SIZE);
+      *limit = ParseNumber(number);
+      if (limit == &tc.nodes) std::printf("info string %d node limit\n", tc.nodes);
+    }
+    text = NextWord(text, word, WORD_SIZE);
   }
   ComputeTimeBudget(GamePosition.side_to_move);
   Iterate(GamePosition);
@@ -98,8 +130,9 @@ void InitEngine() {
   LoadMainBook();
   LoadGuideBook("guidebook.txt");
   BookVerificationSearch = VerificationSearch;
-  // 8. Input is read byte by byte from its descriptor, so nothing is ever
-  // read ahead of the line the search's poll asks for.
+  // 8. Input goes through the line reader of options/input.h, whose
+  // readiness test sees the lines it has already taken from the descriptor;
+  // the C library's stdin buffer is never used.
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
   // 9.
@@ -145,8 +178,7 @@ bool HandleCommandLine(char* line) {
 }
 
 int RunCommandLoop() {
-  static char line[LINE_SIZE];
-  while (ReadInputLine(line, LINE_SIZE)) {
+  while (char* line = ReadCommandLine()) {
     if (!HandleCommandLine(line)) return 0;
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "options/options.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +18,8 @@ namespace {
 enum { OPTION_SPIN, OPTION_CHECK, OPTION_COMBO, OPTION_BUTTON };
 enum { IN_POWER = 1, IN_NORMAL = 2, IN_BOTH = 3 };
 
-// Input lines hold at most 4095 characters, so no word or value is longer.
+// Words and values are cut to this size; no option name or meaningful value
+// comes near it.
 enum { TEXT_SIZE = 4096, NAME_LIMIT = 64 };
 
 // Spin values are stored without a check against the announced range, but
@@ -72,8 +75,9 @@ const EngineOption OPTION_TABLE[] = {
     {"UCI_LimitStrength", OPTION_CHECK, IN_POWER, &Options.limit_strength, 0, 0, nullptr, nullptr,
      nullptr},
     {"Strength", OPTION_COMBO, IN_NORMAL, nullptr, 0, 0, SetStrengthLevel, Options.strength_list,
-     "GM"},
-    {"Style", OPTION_COMBO, IN_NORMAL, nullptr, 0, 0, SetStyle, Options.style_list, "Tarvik"},
+     DEFAULT_LEVEL_NAME},
+    {"Style", OPTION_COMBO, IN_NORMAL, nullptr, 0, 0, SetStyle, Options.style_list,
+     DEFAULT_STYLE_NAME},
     {"Book", OPTION_COMBO, IN_BOTH, nullptr, 0, 0, SetBook, Options.book_list, "tournament"},
     {"Verbose", OPTION_CHECK, IN_BOTH, &Options.verbose, 0, 0, nullptr, nullptr, nullptr},
     {"Analyse", OPTION_CHECK, IN_BOTH, &Options.analyse, 0, 0, nullptr, nullptr, nullptr},
@@ -82,7 +86,25 @@ const EngineOption OPTION_TABLE[] = {
      nullptr},
     {"Hash", OPTION_SPIN, IN_BOTH, nullptr, 1, 4096, SetHashSize, nullptr, "16"},
     {"Clear Hash", OPTION_BUTTON, IN_BOTH, nullptr, 0, 0, ClearHash, nullptr, nullptr},
+    // Interfaces send "go ponder" only to engines that offer Ponder; the
+    // search ponders whenever it is told to, so the value changes nothing.
+    {"Ponder", OPTION_CHECK, IN_BOTH, &Options.ponder, 0, 0, nullptr, nullptr, nullptr},
 };
+
+// Option names are compared without regard to case, as interfaces may send
+// them in any case; blanks inside a name must match as blanks.
+bool SameName(const char* a, const char* b) {
+  return strcasecmp(a, b) == 0;
+}
+
+// Whether the text contains head, word and tail one after the other, with
+// only the word compared without regard to case.
+bool ContainsWord(const char* text, const char* head, const char* word, const char* tail) {
+  const size_t h = std::strlen(head), w = std::strlen(word), t = std::strlen(tail);
+  for (const char* at = std::strstr(text, head); at != nullptr; at = std::strstr(at + 1, head))
+    if (strncasecmp(at + h, word, w) == 0 && std::strncmp(at + h + w, tail, t) == 0) return true;
+  return false;
+}
 
 // Copies as much of the value as the name field holds.
 void CopyName(char* field, const char* value) {
@@ -191,7 +213,7 @@ void ParseSetOption(const char* text) {
   if (!name_fits) return;
 
   for (const EngineOption& o : OPTION_TABLE) {
-    if (o.type == OPTION_CHECK || std::strcmp(name, o.name) != 0) continue;
+    if (o.type == OPTION_CHECK || !SameName(name, o.name)) continue;
     // Only a button acts without a value; any other option named without
     // one keeps its setting.
     if (o.type != OPTION_BUTTON && value[0] == 0) return;
@@ -206,9 +228,7 @@ void ParseSetOption(const char* text) {
 void ScanCheckOptions(const char* line) {
   for (const EngineOption& o : OPTION_TABLE) {
     if (o.type != OPTION_CHECK) continue;
-    char searched[NAME_LIMIT + 32];
-    std::snprintf(searched, sizeof(searched), "setoption name %s value", o.name);
-    if (std::strstr(line, searched) != nullptr)
-      *o.setting = std::strstr(line, "value true") != nullptr ? 1 : 0;
+    if (ContainsWord(line, "setoption name ", o.name, " value"))
+      *o.setting = ContainsWord(line, "value ", "true", "") ? 1 : 0;
   }
 }

@@ -7,13 +7,14 @@
 void AnnounceOptions();
 
 // Carries out a "setoption" line; text is what follows the word "setoption"
-// (personality files hand their lines over the same way). Unknown names are
-// ignored. A spin value is stored whatever the announced range, bounded only
-// to -30000..30000 so that no later sum or product can overflow. The check
+// (personality files hand their lines over the same way). Names match
+// without regard to case; unknown names are ignored. A spin value is stored whatever the announced
+// range, bounded only to -30000..30000 so that no later sum or product can overflow. The check
 // options are not set here but by ScanCheckOptions.
 void ParseSetOption(const char* text);
 
 // Runs on every input line before its command is looked at: a line that
 // contains "setoption name <check option> value" anywhere switches that
-// option on when it also contains "value true", else off.
+// option on when it also contains "value true", else off. The option name
+// and "true" match without regard to case.
 void ScanCheckOptions(const char* line);

@@ -4,6 +4,17 @@
 
 Settings Options;
 
+const char DEFAULT_LEVEL_NAME[] = "GM";
+const char DEFAULT_STYLE_NAME[] = "Tarvik";
+
+const char* CurrentLevelName() {
+  return Options.level_name[0] != 0 ? Options.level_name : DEFAULT_LEVEL_NAME;
+}
+
+const char* CurrentStyleName() {
+  return Options.style_name[0] != 0 ? Options.style_name : DEFAULT_STYLE_NAME;
+}
+
 void SetDefaultSettings() {
   std::memset(&Options, 0, sizeof(Options));
   Options.uci_elo = 2600;

@@ -13,6 +13,7 @@ struct Settings {
   int analyse;                    // Analyse
   int verify_book;                // VerifyBook
   int position_learning;          // PositionLearning
+  int ponder;                     // Ponder: announced so that interfaces ponder; read by nothing
   int user_mode;                  // USER_NORMAL or USER_POWER
   char strength_list[LIST_SIZE];  // combo values, " var X" repeated
   char style_list[LIST_SIZE];
@@ -23,6 +24,15 @@ struct Settings {
 };
 
 extern Settings Options;
+
+// The defaults the Strength and Style options announce.
+extern const char DEFAULT_LEVEL_NAME[];
+extern const char DEFAULT_STYLE_NAME[];
+
+// The level and style in force: the last Strength or Style value set, or the
+// announced default while none has been set.
+const char* CurrentLevelName();
+const char* CurrentStyleName();
 
 // Every setting to its start-up default (power mode and the built-in lists,
 // which the configuration file may then replace).

@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "options/settings.h"
 #include "search/report.h"
@@ -42,13 +43,14 @@ bool IsLegalMove(Position& pos, Move move) {
   return legal;
 }
 
-// Legal moves of the root, counted up to 3.
+// Legal moves of the root (those a searchmoves list allows), counted up to 3.
 int CountRootMoves(Position& pos) {
   MovePicker picker;
   InitMovePicker(picker, pos, 0, 0, 0);
   int count = 0, label = 0;
   Move move;
   while (count < 3 && (move = PickNextMove(picker, NO_SQUARE, &label)) != 0) {
+    if (!IsAllowedRootMove(move)) continue;
     UndoInfo undo;
     MakeMove(pos, move, undo);
     if (!LeftKingAttacked(pos)) count++;
@@ -71,14 +73,18 @@ void Iterate(Position& pos) {
   AbortSearch = 0;
   tc.start_time = ClockMs();
 
-  // 5. The opening book answers first, unless Analyse is on. A book move is
-  // printed alone; during a ponder search it waits for the interface first.
+  // 5. The opening book answers first, unless Analyse is on or the go
+  // command asks for analysis (infinite) or names the root moves itself.
+  // During a ponder search a book move waits for the interface first.
   bool stopped_in_book = false;
-  if (!Options.analyse) {
+  if (!Options.analyse && !tc.infinite && tc.search_move_count == 0) {
     Move book_move = ProbeBook(pos);
     if (book_move != 0 && IsLegalMove(pos, book_move)) {
       if (Pondering) WaitWhilePondering();
-      ReportBookMove(book_move);
+      // The score shown with a book move is the static evaluation: no search
+      // ran, and the interface may want a score with every move.
+      AssignSidePercentages(pos.side_to_move);
+      ReportBookMove(book_move, Evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE));
       return;
     }
     // A "stop" during the book's verification searches still gets a move:
@@ -95,8 +101,10 @@ void Iterate(Position& pos) {
   if (legal < 2) depth_cap = 4 * DEPTH_UNIT;
 
   // 8. In 64 bits: a move time or clock near the int limit would overflow
-  // the product, and the quotient always fits again.
-  tc.iteration_limit = tc.normal_limit > 0 ? (int)(3LL * tc.normal_limit / 4) : 999999000;
+  // the product, and the quotient always fits again. A clock with no time
+  // left gives 0, so that the search still ends after its first iteration
+  // when nothing else can end it (Analyse on).
+  tc.iteration_limit = tc.normal_limit >= 0 ? (int)(3LL * tc.normal_limit / 4) : 999999000;
 
   // 9.
   AssignSidePercentages(pos.side_to_move);
@@ -143,19 +151,23 @@ void Iterate(Position& pos) {
     previous = score;
     RootScore = score;
 
-    // 15. Not enough time left for another iteration.
+    // 15. Not enough time left for another iteration, or the node budget
+    // spent.
     const int elapsed = (int)(ClockMs() - tc.start_time);
     if (elapsed >= tc.iteration_limit && !Pondering) {
       if (Options.verbose) ReportSaving(tc.normal_limit - elapsed);
       break;
     }
+    if (NodeBudgetSpent()) break;
 
     // 16.
     RootDepth += DEPTH_UNIT;
   }
 
-  // A ponder search that finished on its own waits for the interface.
+  // A ponder search that finished on its own waits for the interface, an
+  // infinite one for "stop".
   if (Pondering && !AbortSearch) WaitWhilePondering();
+  if (tc.infinite && !AbortSearch) WaitForStop();
 
   // 17.
   ReportBestMove(RootLine);

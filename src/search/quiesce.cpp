@@ -28,6 +28,11 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   if (Options.verbose && NodeCount % 500000 == 0) ReportNodeRate();
   if (NodeCount % 4096 == 0 && RootDepth != DEPTH_UNIT) PollInput();
 
+  // The fifty-move rule holds here as in the full-width nodes: a leaf there
+  // hands the position over before its own draw test.
+  if (pos.reversible_plies >= FIFTY_MOVE_PLIES && ply > 0)
+    return FiftyMoveScore(pos, ply, SideInCheck(pos));
+
   // The static evaluation comes first, although the table may decide the
   // node without it: it has no effect besides its value, and meanwhile the
   // table entry (prefetched by the parent) arrives from memory.

@@ -56,14 +56,14 @@ void ReportIterationStart() {
 
 void ReportSaving(int ms) {
   if (!SearchReporting) return;
-  std::printf(" info string saving %d ms \n", ms);
+  std::printf("info string saving %d ms \n", ms);
 }
 
 void ReportBestMove(const Move* line) {
   if (!SearchReporting) return;
   if (Options.user_mode == USER_NORMAL)
-    std::printf("info string Searched by Tarvik, level %s, style %s\n", Options.level_name,
-                Options.style_name);
+    std::printf("info string Searched by Tarvik, level %s, style %s\n", CurrentLevelName(),
+                CurrentStyleName());
   if (line[0] == 0) {
     // No legal move: the null move of the protocol.
     std::printf("bestmove 0000\n");
@@ -79,9 +79,10 @@ void ReportBestMove(const Move* line) {
   }
 }
 
-void ReportBookMove(Move move) {
+void ReportBookMove(Move move, int score) {
   if (!SearchReporting) return;
   char text[6];
   MoveToText(move, text);
+  std::printf("info depth 0 score cp %d pv %s\n", score, text);
   std::printf("bestmove %s\n", text);
 }

@@ -11,14 +11,17 @@ void ReportNodeRate();
 // (Verbose).
 void ReportIterationStart();
 
-// " info string saving %d ms " when an iteration ends the search early
+// "info string saving %d ms " when an iteration ends the search early
 // (Verbose).
 void ReportSaving(int ms);
 
-// The closing lines: "Searched by" in normal user mode, then bestmove with
+// The closing lines: "Searched by" in normal user mode (with the default
+// level and style names while none has been chosen), then bestmove with
 // the line's first move and, when it has one, its second as the ponder move.
 // An empty line gives "bestmove 0000".
 void ReportBestMove(const Move* line);
 
-// "bestmove" for a move from the opening book: the move alone.
-void ReportBookMove(Move move);
+// A move from the opening book: "info depth 0 score cp %d pv %s" with the
+// given score (the static evaluation, as no search ran) and the move, then
+// "bestmove" with the move alone.
+void ReportBookMove(Move move, int score);

@@ -76,7 +76,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // root must always produce a move, even when the game could be claimed.
   if (pos.reversible_plies > 3 && !root) {
     if (IsRepetition(pos)) return 0;
-    if (pos.reversible_plies > 100) return 0;
+    if (pos.reversible_plies >= FIFTY_MOVE_PLIES) return FiftyMoveScore(pos, ply, in_check);
   }
 
   // 6. Material that cannot win.
@@ -192,6 +192,8 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   Move move;
   const bool limited = StrengthLimited();
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
+    // 15.0 A searchmoves list of the go command restricts the root.
+    if (root && !IsAllowedRootMove(move)) continue;
     // 15.1 Legality. The move is made only once it is known to be searched
     // (or the strength limit has to look at the position after it).
     if (!MoveIsLegal(pos, move, in_check)) continue;
@@ -349,6 +351,12 @@ int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_m
 int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
            Move last_move, Move* pv) {
   return Node(pos, ply, alpha, beta, depth, is_pv, after_null, last_move, pv);
+}
+
+int FiftyMoveScore(Position& pos, int ply, int in_check) {
+  if (!in_check) return 0;
+  Move moves[MAX_MOVES];
+  return GenerateLegalMoves(pos, moves) == 0 ? ply - SCORE_MATE : 0;
 }
 
 bool IsMaterialDraw(const Position& pos) {

@@ -74,6 +74,14 @@ int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, in
 // Captures and promotions only, standing pat on the static evaluation.
 int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv);
 
+// After this many reversible plies the game is drawn, unless the side to
+// move is checkmated.
+enum { FIFTY_MOVE_PLIES = 100 };
+
+// The score of a node at the fifty-move limit: mated (ply - SCORE_MATE) when
+// the side to move is in check without a legal move, else a draw.
+int FiftyMoveScore(Position& pos, int ply, int in_check);
+
 // Material that cannot win (or, with one pawn, a known blockade); scored 0
 // without search.
 bool IsMaterialDraw(const Position& pos);

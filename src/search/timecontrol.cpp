@@ -9,6 +9,7 @@
 
 #include "options/input.h"
 #include "options/settings.h"
+#include "options/text.h"
 
 TimeLimits TimeControl;
 uint32_t NodeCount = 0;
@@ -40,10 +41,14 @@ long long ClockMs() {
 void ResetTimeControl() {
   TimeLimits& tc = TimeControl;
   tc.wtime = tc.btime = -1;
+  tc.wtime_given = tc.btime_given = 0;
   tc.winc = tc.binc = 0;
   tc.movestogo = 40;
   tc.movetime = 0;
   tc.nodes = 0;
+  tc.nodes_given = 0;
+  tc.infinite = 0;
+  tc.search_move_count = 0;
   tc.depth = 64;
   tc.own_time = -1;
   tc.own_increment = 0;
@@ -59,6 +64,12 @@ void ComputeTimeBudget(int side_to_move) {
   TimeLimits& tc = TimeControl;
   tc.own_time = side_to_move == 0 ? tc.wtime : tc.btime;
   tc.own_increment = side_to_move == 0 ? tc.winc : tc.binc;
+  const int given = side_to_move == 0 ? tc.wtime_given : tc.btime_given;
+  if (given && tc.own_time < 0) tc.own_time = 0;
+  if (tc.infinite) {
+    tc.normal_limit = tc.extended_limit = -1;
+    return;
+  }
   if (tc.movetime != 0) {
     tc.normal_limit = tc.extended_limit = tc.movetime;
     return;
@@ -99,10 +110,19 @@ unsigned long NodeRate(int elapsed_ms) {
   return (unsigned long)(nodes * 1000 / (uint64_t)elapsed_ms);
 }
 
+bool NodeBudgetSpent() {
+  return TimeControl.nodes_given && (long long)NodeCount >= (long long)TimeControl.nodes;
+}
+
 void PollInput() {
   if (SearchReadsInput && InputPending()) {
-    char line[POLL_LINE_SIZE];
-    if (!ReadInputLine(line, POLL_LINE_SIZE)) std::exit(0);
+    char text[POLL_LINE_SIZE];
+    if (!ReadInputLine(text, POLL_LINE_SIZE)) std::exit(0);
+    // The line is one command word; blanks around it are allowed, as in the
+    // command loop.
+    char line[POLL_LINE_SIZE], rest[POLL_LINE_SIZE];
+    NextWord(NextWord(text, line, POLL_LINE_SIZE), rest, POLL_LINE_SIZE);
+    if (rest[0] != 0) line[0] = 0;
     if (std::strcmp(line, "stop") == 0) {
       AbortSearch = 1;
     } else if (std::strcmp(line, "ponderhit") == 0) {
@@ -116,18 +136,43 @@ void PollInput() {
     }
   }
 
+  if (NodeBudgetSpent()) AbortSearch = 1;
+
   const TimeLimits& tc = TimeControl;
   if (Pondering || tc.normal_limit < 0 || Options.analyse) return;
   int limit = (tc.fail_low || tc.first_root_move) ? tc.extended_limit : tc.normal_limit;
   if (ClockMs() - tc.start_time >= limit) AbortSearch = 1;
 }
 
-void WaitWhilePondering() {
+namespace {
+
+// Answers input until the condition no longer holds, sleeping a few
+// milliseconds between polls. Nothing here reads the clock: a held search
+// has nothing left to time.
+void HoldWhile(bool (*waiting)()) {
   if (!SearchReadsInput) return;
-  while (Pondering && !AbortSearch) {
+  while (waiting()) {
     if (InputPending())
       PollInput();
     else
       usleep(5000);
   }
+}
+
+bool PonderingUnstopped() {
+  return Pondering && !AbortSearch;
+}
+
+bool Unstopped() {
+  return !AbortSearch;
+}
+
+}  // namespace
+
+void WaitWhilePondering() {
+  HoldWhile(PonderingUnstopped);
+}
+
+void WaitForStop() {
+  HoldWhile(Unstopped);
 }

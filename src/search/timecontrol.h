@@ -4,13 +4,20 @@
 
 #include <cstdint>
 
+#include "board/types.h"
+
 struct TimeLimits {
-  int wtime, btime;  // ms on the clocks, -1 when not given
-  int winc, binc;    // ms
+  int wtime, btime;              // ms on the clocks, -1 when not given
+  int wtime_given, btime_given;  // the go command named the clock (a negative value is then 0)
+  int winc, binc;                // ms
   int movestogo;
   int movetime;  // ms, 0 when not given
-  int nodes;     // read and announced, never enforced
-  int depth;     // plies
+  int nodes;     // node budget, when nodes_given
+  int nodes_given;
+  int infinite;                  // "go infinite": no book, no clock, bestmove only after "stop"
+  Move search_moves[MAX_MOVES];  // "searchmoves": the root moves allowed
+  int search_move_count;         // 0: every root move
+  int depth;                     // plies
   int own_time, own_increment;
   int normal_limit;      // ms, -1: no clock stop
   int extended_limit;    // ms, used while the first root move is searched or after a fail low
@@ -29,25 +36,42 @@ extern int Pondering;
 // take lines meant for the command loop (bench).
 extern int SearchReadsInput;
 
+// Whether the go command's searchmoves list, if it has one, allows the move
+// at the root.
+inline bool IsAllowedRootMove(Move move) {
+  const TimeLimits& tc = TimeControl;
+  if (tc.search_move_count == 0) return true;
+  for (int i = 0; i < tc.search_move_count; i++)
+    if (tc.search_moves[i] == move) return true;
+  return false;
+}
+
 // Wall clock in milliseconds.
 long long ClockMs();
 
-// The go defaults: no clock, no increment, 40 moves to go, depth 64 plies.
-// Also clears Pondering.
+// The go defaults: no clock, no increment, 40 moves to go, depth 64 plies,
+// no node budget, not infinite. Also clears Pondering.
 void ResetTimeControl();
 
-// Turns the side to move's clock into the normal and extended limits.
+// Turns the side to move's clock into the normal and extended limits. A
+// clock the go command gave with a negative value (the flag has fallen) is
+// read as no time left. "infinite" has no clock stop.
 void ComputeTimeBudget(int side_to_move);
 
 // Node rate for the progress lines, from NodeCount and the time since start.
 unsigned long NodeRate(int elapsed_ms);
 
+// True once the node budget of the go command is used up.
+bool NodeBudgetSpent();
+
 // Every 4096 nodes: reads a waiting input line ("stop" aborts the search,
 // "ponderhit" ends pondering, "isready" is answered, "quit" or end of input
-// ends the program, anything else is dropped), then checks the clock.
+// ends the program, anything else is dropped), then checks the node budget
+// and the clock.
 void PollInput();
 
-// Holds a ponder search that has finished before "ponderhit" or "stop": the
-// protocol allows no bestmove until then. Keeps answering input meanwhile,
-// sleeping a few milliseconds between polls.
+// Holds a ponder search that has finished before "ponderhit" or "stop", and
+// an infinite one before "stop": the protocol allows no bestmove until then.
+// Keeps answering input meanwhile, sleeping a few milliseconds between polls.
 void WaitWhilePondering();
+void WaitForStop();

@@ -15,17 +15,12 @@
 
 #include "board/position.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
+#include "eval/weights.h"
 #include "support/engine_process.h"
+#include "support/transcript.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
 
 std::string LastLine(const std::string& text) {
   std::vector<std::string> lines = Lines(text);
@@ -46,6 +41,16 @@ std::string BookLine(const std::vector<const char*>& before, const char* move, i
          std::to_string(frequency) + " \n";
 }
 
+// The static evaluation of the position after the moves, from the side to
+// move's view, with the default weights: the score a book move is shown with.
+int StaticScore(const std::vector<const char*>& moves) {
+  Position pos;
+  SetupFromFen(pos, START_FEN);
+  for (const char* m : moves) PlayGameMove(pos, m);
+  AssignSidePercentages(pos.side_to_move);
+  return Evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE);
+}
+
 TEST(PlayProtocol, NormalModeAnnouncesLevelsAndNamesThemAfterASearch) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "/tarvik.ini",
@@ -62,7 +67,8 @@ TEST(PlayProtocol, NormalModeAnnouncesLevelsAndNamesThemAfterASearch) {
   EXPECT_NE(out.find("option name Book type combo var wide default tournament\n"),
             std::string::npos);
   EXPECT_EQ(out.find("option name Queen"), std::string::npos);
-  EXPECT_NE(out.find("info string Searched by Tarvik, level , style \nbestmove "),
+  // Before a level or style is chosen, the line names the announced defaults.
+  EXPECT_NE(out.find("info string Searched by Tarvik, level GM, style Tarvik\nbestmove "),
             std::string::npos);
   EXPECT_NE(out.find("info string Searched by Tarvik, level Club, style solid\nbestmove "),
             std::string::npos);
@@ -72,12 +78,15 @@ TEST(PlayProtocol, GuideBookAnswersGoUnlessAnalysing) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "/guidebook.txt", "; guide\ne2e4! e7e5 g1f3\n");
   std::vector<std::string> lines = Lines(RunEngine("go\n", nullptr, {}, dir));
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "info string  e2e4 120  guide ");
-  EXPECT_EQ(lines[1], "bestmove e2e4");
+  // A book move comes with the static evaluation as its score.
+  EXPECT_EQ(lines[1], "info depth 0 score cp " + std::to_string(StaticScore({})) + " pv e2e4");
+  EXPECT_EQ(lines[2], "bestmove e2e4");
   // After 1.e4 the guide offers e7e5 with weight 1 + 20.
   EXPECT_EQ(RunEngine("position startpos moves e2e4\ngo\n", nullptr, {}, dir),
-            "info string  e7e5 21  guide \nbestmove e7e5\n");
+            "info string  e7e5 21  guide \ninfo depth 0 score cp " +
+                std::to_string(StaticScore({"e2e4"})) + " pv e7e5\nbestmove e7e5\n");
   // Analyse skips the books and searches.
   std::string analysed =
       RunEngine("setoption name Analyse value true\ngo depth 2\n", nullptr, {}, dir);
@@ -103,11 +112,11 @@ TEST(PlayProtocol, BookOptionSwitchesTheGuideBook) {
       "setoption name Book value ../guidebook\ngo\n",
       nullptr, {}, dir);
   std::vector<std::string> lines = Lines(out);
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 9u);
   // A name with no file, or one that would leave "books/", keeps the current guide.
-  EXPECT_EQ(lines[1], "bestmove d2d4");
-  EXPECT_EQ(lines[3], "bestmove d2d4");
+  EXPECT_EQ(lines[2], "bestmove d2d4");
   EXPECT_EQ(lines[5], "bestmove d2d4");
+  EXPECT_EQ(lines[8], "bestmove d2d4");
 }
 
 TEST(PlayProtocol, BookMoveDuringPonderWaitsForPonderhit) {
@@ -126,6 +135,8 @@ TEST(PlayProtocol, BookMoveDuringPonderWaitsForPonderhit) {
   EXPECT_EQ(line, "readyok");
   SendLine(e, "ponderhit");
   ASSERT_TRUE(ReadLine(e, line, 5000));
+  EXPECT_EQ(line, "info depth 0 score cp " + std::to_string(StaticScore({"e2e4"})) + " pv e7e5");
+  ASSERT_TRUE(ReadLine(e, line, 5000));
   EXPECT_EQ(line, "bestmove e7e5");
   EXPECT_EQ(StopEngine(e), 0);
 }
@@ -135,11 +146,14 @@ TEST(PlayProtocol, MainBookReportAndChoice) {
   WriteFile(dir + "/bigbook.wtf",
             BookLine({}, "e2e4", 3000) + BookLine({}, "a2a3", 99) + BookLine({"e2e4"}, "c7c5", 10));
   std::string out = RunEngine("go\n", nullptr, {}, dir);
-  EXPECT_EQ(out, "info string e2e4 3000 \ninfo string a2a3 infrequent  0 \nbestmove e2e4\n");
+  const std::string scored =
+      "info depth 0 score cp " + std::to_string(StaticScore({})) + " pv e2e4\n";
+  EXPECT_EQ(out, "info string e2e4 3000 \ninfo string a2a3 infrequent  0 \n" + scored +
+                     "bestmove e2e4\n");
   // A legal move into a book position that is no candidate here is reported.
   WriteFile(dir + "/bigbook.wtf", BookLine({}, "e2e4", 5) + BookLine({"d2d4"}, "d7d5", 5));
   out = RunEngine("go\n", nullptr, {}, dir);
-  EXPECT_EQ(out, "info string e2e4 5 \ninfo string missing d2d4\nbestmove e2e4\n");
+  EXPECT_EQ(out, "info string e2e4 5 \ninfo string missing d2d4\n" + scored + "bestmove e2e4\n");
 }
 
 TEST(PlayProtocol, VerifyBookJudgesCandidatesBySearches) {

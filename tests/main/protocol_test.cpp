@@ -29,7 +29,7 @@ TEST(Protocol, UciStartsWithIdLinesAndEndsWithUciok) {
 }
 
 TEST(Protocol, UnknownAndMiscasedCommandsAreIgnored) {
-  EXPECT_EQ(RunEngine("UCI\nIsready\nhello\nstop\nponderhit\n\nisready\tx\n"), "");
+  EXPECT_EQ(RunEngine("UCI\nIsready\nhello\nstop\nponderhit\n\nisreadyx\n"), "");
 }
 
 TEST(Protocol, QuitEndsWithStatusZero) {

@@ -11,47 +11,14 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "support/transcript.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Everything up to and including the bestmove line.
-bool ReadSearch(EngineProcess& e, std::vector<std::string>& lines, int timeout_ms) {
-  long long deadline = NowMs() + timeout_ms;
-  std::string line;
-  for (;;) {
-    long long left = deadline - NowMs();
-    if (left <= 0 || !ReadLine(e, line, (int)left)) return false;
-    lines.push_back(line);
-    if (StartsWith(line, "bestmove")) return true;
-  }
-}
 
 // True when no line at all arrives within ms.
 bool StaysSilent(EngineProcess& e, int ms) {
   std::string line;
   return !ReadLine(e, line, ms);
-}
-
-// Reads whatever arrives for ms; false when a bestmove line is among it.
-bool NoBestmoveFor(EngineProcess& e, int ms) {
-  std::string line;
-  long long deadline = NowMs() + ms;
-  while (NowMs() < deadline) {
-    if (ReadLine(e, line, 50) && StartsWith(line, "bestmove")) return false;
-  }
-  return true;
 }
 
 const std::regex kInfoLine(
@@ -153,7 +120,7 @@ TEST(SearchProtocol, MovestogoZeroUsesTheDefault) {
 TEST(SearchProtocol, NodeLimitIsAnnouncedOnALineOfItsOwn) {
   std::vector<std::string> lines = Lines(RunEngine("go nodes 5000 depth 1\n"));
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "5000 node limit");
+  EXPECT_EQ(lines[0], "info string 5000 node limit");
   EXPECT_TRUE(StartsWith(lines[1], "info depth 1 "));
 }
 
@@ -327,7 +294,8 @@ const char kPowerModeOptions[] =
     "option name VerifyBook type check default false\n"
     "option name PositionLearning type check default false\n"
     "option name Hash type spin default 16 min 1 max 4096\n"
-    "option name Clear Hash type button\n";
+    "option name Clear Hash type button\n"
+    "option name Ponder type check default false\n";
 
 const char kIdLines[] =
     "id name Tarvik 0.17a VQ\n"
@@ -347,7 +315,8 @@ TEST(SearchProtocol, OptionListShowsChangedSpinValues) {
       "setoption name Rook value abc\nsetoption name LMRbase value 5000\n"
       "setoption name Hash value 64\nsetoption name Verbose value true\nuci\n",
       nullptr, {}, dir);
-  EXPECT_NE(out.find("option name Queen type spin default 1000 min 0 max 1200\n"),
+  // The names match in any case: the second line wins.
+  EXPECT_NE(out.find("option name Queen type spin default 900 min 0 max 1200\n"),
             std::string::npos);
   EXPECT_NE(out.find("option name Rook type spin default 0 min 0 max 1200\n"), std::string::npos);
   EXPECT_NE(out.find("option name LMRbase type spin default 5000 min 1 max 100\n"),

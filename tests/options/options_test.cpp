@@ -40,7 +40,9 @@ TEST_F(OptionsTest, SpinValuesAreStoredWithoutRangeChecks) {
   EXPECT_EQ(PieceValue[QUEEN], 0);
   Line("setoption name Queen value -7x");
   EXPECT_EQ(PieceValue[QUEEN], -7);
-  Line("setoption name queen value 900");  // names are case-sensitive
+  Line("setoption name queen value 900");  // names match in any case
+  EXPECT_EQ(PieceValue[QUEEN], 900);
+  Line("setoption name QUEEN value -7");
   EXPECT_EQ(PieceValue[QUEEN], -7);
   Line("setoption name Queen value");  // no value: unchanged
   Line("setoption name Queen");
@@ -118,8 +120,10 @@ TEST_F(OptionsTest, CheckOptionsAreSwitchedByTheScan) {
       {"setoption name Analyse", 1},  // no "value": the text is not found
       {"setoption name Analyse value false", 0},
       {"setoption name Analyse value true", 1},
-      {"setoption name Analyse value TRUE", 0},
-      {"setoption name Analyse value true", 1},
+      {"setoption name Analyse value TRUE", 1},   // the value in any case
+      {"setoption name analyse value False", 0},  // and the name
+      {"setoption name ANALYSE value True", 1},
+      {"SETOPTION NAME Analyse VALUE false", 1},   // the keywords are exact
       {"setoption name  Analyse value false", 1},  // not the exact text
       {"isready setoption name Analyse value false", 0},
   };
@@ -196,7 +200,8 @@ TEST_F(OptionsTest, NormalModeAnnouncement) {
             "option name VerifyBook type check default false\n"
             "option name PositionLearning type check default false\n"
             "option name Hash type spin default 16 min 1 max 4096\n"
-            "option name Clear Hash type button\n");
+            "option name Clear Hash type button\n"
+            "option name Ponder type check default false\n");
 }
 
 }  // namespace

@@ -109,17 +109,46 @@ TEST_F(SearchTest, RepetitionIsADrawBelowTheRootOnly) {
   EXPECT_TRUE(IsLegal(pv[0]));
 }
 
+// A hundred reversible plies make a draw below the root, in full-width and
+// quiescence nodes alike, unless the side to move is checkmated.
 TEST_F(SearchTest, FiftyMoveRuleBelowTheRootOnly) {
-  Setup("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
-  Move pv[PV_SIZE] = {0};
-  pos_.reversible_plies = 100;
-  EXPECT_GT(Search(pos_, 1, -SCORE_INFINITE, SCORE_INFINITE, 4, 1, 0, 0, pv), 500);
-  Fresh();
-  pos_.reversible_plies = 101;
-  EXPECT_EQ(Search(pos_, 1, -SCORE_INFINITE, SCORE_INFINITE, 4, 1, 0, 0, pv), 0);
+  const struct {
+    const char* fen;
+    int plies;
+    bool quiescence;
+    int expected;  // 1: clearly winning for the side to move
+  } cases[] = {
+      // One ply deep: the replies still stand at 99 plies.
+      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 98, false, 1},
+      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 99, false, 0},
+      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 100, false, 0},
+      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 101, false, 0},
+      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 99, true, 1},
+      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 100, true, 0},
+      // Checkmate ends the game before the rule can.
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 100, false, 1 - SCORE_MATE},
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 100, true, 1 - SCORE_MATE},
+      // In check with a way out: drawn.
+      {"k7/8/1K6/8/8/8/8/7Q b - - 0 1", 100, false, 0},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    Setup(c.fen);
+    pos_.reversible_plies = c.plies;
+    Move pv[PV_SIZE] = {0};
+    const int score = c.quiescence
+                          ? Quiesce(pos_, 1, -SCORE_INFINITE, SCORE_INFINITE, pv)
+                          : Search(pos_, 1, -SCORE_INFINITE, SCORE_INFINITE, 4, 1, 0, 0, pv);
+    if (c.expected == 1)
+      EXPECT_GT(score, 500) << c.fen << " " << c.plies;
+    else
+      EXPECT_EQ(score, c.expected) << c.fen << " " << c.plies << (c.quiescence ? " q" : "");
+  }
   // At the root the counter does not stop the search: a legal move comes
   // back (here the queen's moves all score 0, the draw below the root).
   Fresh();
+  Setup("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
+  pos_.reversible_plies = 101;
   IterateTo(3);
   EXPECT_TRUE(IsLegal(RootLine[0]));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "book/book.h"
 #include "eval/weights.h"
 #include "options/config.h"
 #include "options/settings.h"
@@ -29,6 +30,9 @@ std::string DataDir() {
 
 const char* const BOOK_NAMES[] = {"active", "broad",  "classic", "hypermodern",
                                   "gambit", "normal", "tarvik",  "tournament"};
+
+// The book a user picks to play without guide-book moves.
+const char* const EMPTY_BOOK = "none";
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -145,6 +149,18 @@ TEST(ShippedBooks, EveryLineIsLegalAndTheCommonFirstMovesAreAnswered) {
   }
 }
 
+// The empty book is comments only, and choosing it empties the guide book.
+TEST(ShippedBooks, TheEmptyBookHoldsNoMoves) {
+  for (const std::string& line : ReadLines(DataDir() + "/books/" + EMPTY_BOOK + ".txt"))
+    EXPECT_TRUE(!line.empty() && line[0] == ';') << line;
+  const int saved_count = GuideBookCount;
+  std::vector<BookEntry> saved(GuideBook, GuideBook + GuideBookCount);
+  ASSERT_TRUE(LoadGuideBook((DataDir() + "/books/" + EMPTY_BOOK + ".txt").c_str()));
+  EXPECT_EQ(GuideBookCount, 0);
+  std::copy(saved.begin(), saved.end(), GuideBook);
+  GuideBookCount = saved_count;
+}
+
 // Positions after `plies` plies that the book can reach choosing only moves
 // it would play itself, from the start position.
 size_t ReachablePositions(const GuideTable& table, Position& pos, int plies,
@@ -222,7 +238,9 @@ TEST_F(ShippedConfig, ListsNameExactlyTheShippedFiles) {
   const std::vector<std::string> books = ListNames(Options.book_list);
   const std::vector<std::string> levels = ListNames(Options.strength_list);
   const std::vector<std::string> styles = ListNames(Options.style_list);
-  EXPECT_EQ(books, std::vector<std::string>(std::begin(BOOK_NAMES), std::end(BOOK_NAMES)));
+  std::vector<std::string> offered = {EMPTY_BOOK};
+  offered.insert(offered.end(), std::begin(BOOK_NAMES), std::end(BOOK_NAMES));
+  EXPECT_EQ(books, offered);
   EXPECT_EQ(WithTxt(books), FileNames(DataDir() + "/books"));
   std::vector<std::string> personalities = levels;
   personalities.insert(personalities.end(), styles.begin(), styles.end());

@@ -1,0 +1,24 @@
+// The input channel of the native program: descriptor 0, tested for
+// readiness with a zero timeout.
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "options/input.h"
+
+int ReadChannel(char* buffer, int size) {
+  for (;;) {
+    const ssize_t r = read(0, buffer, (size_t)size);
+    if (r >= 0) return (int)r;
+    if (errno != EINTR) return 0;
+  }
+}
+
+bool ChannelReady() {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(0, &set);
+  struct timeval tv = {0, 0};
+  return select(1, &set, nullptr, nullptr, &tv) > 0;
+}
