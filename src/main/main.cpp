@@ -1,12 +1,14 @@
-// The program: the UCI engine, or a command-line tool when the first argument
+// The program: the UCI engine, or a command-line tool when the command line
 // names one.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "board/perft.h"
 #include "board/position.h"
+#include "main/command_line.h"
 #include "main/uci.h"
 #include "options/settings.h"
 #include "search/search.h"
@@ -171,9 +173,35 @@ int BenchCommand(int argc, char** argv) {
 
 }  // namespace
 
+// The installed program is built with the path from its own folder to the
+// shipped data folder, and works there unless --data-dir names another. The
+// program in the build tree works in the working directory.
+#ifdef TARVIK_INSTALLED_DATA_DIR
+const char* const INSTALLED_DATA_DIR = TARVIK_INSTALLED_DATA_DIR;
+#else
+const char* const INSTALLED_DATA_DIR = nullptr;
+#endif
+
 int main(int argc, char** argv) {
+  std::string default_data_dir;
+  if (INSTALLED_DATA_DIR != nullptr) {
+    default_data_dir = InstalledDataDir(INSTALLED_DATA_DIR);
+    if (default_data_dir.empty()) {
+      std::fprintf(stderr, "tarvik: cannot find the program's own folder\n");
+      return 2;
+    }
+  }
+  const CommandLine line = ReadCommandLine(argc, argv, default_data_dir, TARVIK_VERSION);
+  if (line.action == PROGRAM_EXIT) return line.exit_status;
+  if (line.enter_data_dir && !EnterDataDir(line.data_dir)) return 2;
   InitEngine();
-  if (argc > 1 && std::strcmp(argv[1], "perft") == 0) return PerftCommand(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return BenchCommand(argc, argv);
+  if (line.action == PROGRAM_TOOL) {
+    // The tools read their arguments after their own word, at argv[2] on.
+    const int shift = line.tool_index - 1;
+    char** tool_argv = argv + shift;
+    const int tool_argc = argc - shift;
+    if (std::strcmp(tool_argv[1], "perft") == 0) return PerftCommand(tool_argc, tool_argv);
+    return BenchCommand(tool_argc, tool_argv);
+  }
   return RunCommandLoop();
 }

@@ -23,14 +23,16 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-int Spawn(const std::vector<std::string>& args, const std::string& cwd, int* to_child,
-          int* from_child) {
+// Starts program with its standard error on error_fd (inherited when -1).
+int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+          int* to_child, int* from_child, int error_fd = -1) {
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return -1;
   int pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
+    if (error_fd >= 0) dup2(error_fd, 2);
     close(in_pipe[0]);
     close(in_pipe[1]);
     close(out_pipe[0]);
@@ -46,7 +48,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& cwd, int* to_
       if (end > start) words.push_back(emulator.substr(start, end - start));
     }
 #endif
-    words.push_back(TARVIK_BINARY);
+    words.push_back(program);
     for (const std::string& a : args) words.push_back(a);
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(&w[0]);
@@ -87,9 +89,22 @@ long long NowMs() {
 
 std::string RunEngine(const std::string& input, int* exit_status,
                       const std::vector<std::string>& args, const std::string& cwd) {
+  return RunProgram(TARVIK_BINARY, input, exit_status, args, cwd, nullptr);
+}
+
+std::string RunProgram(const std::string& program, const std::string& input, int* exit_status,
+                       const std::vector<std::string>& args, const std::string& cwd,
+                       std::string* error_output) {
   signal(SIGPIPE, SIG_IGN);
+  // Standard error goes to an unnamed file, read once the program has ended.
+  int error_fd = -1;
+  if (error_output != nullptr) {
+    char name[] = "/tmp/tarvik_stderr_XXXXXX";
+    error_fd = mkstemp(name);
+    if (error_fd >= 0) unlink(name);
+  }
   int to_child = -1, from_child = -1;
-  int pid = Spawn(args, cwd, &to_child, &from_child);
+  int pid = Spawn(program, args, cwd, &to_child, &from_child, error_fd);
   if (pid < 0) return "";
   // Write from a second process so a large output cannot block the input.
   int writer = fork();
@@ -112,12 +127,19 @@ std::string RunEngine(const std::string& input, int* exit_status,
   int status = WaitExit(pid, 60000);
   waitpid(writer, nullptr, 0);
   if (exit_status) *exit_status = status;
+  if (error_fd >= 0) {
+    error_output->clear();
+    lseek(error_fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(error_fd, buffer, sizeof(buffer))) > 0) error_output->append(buffer, n);
+    close(error_fd);
+  }
   return output;
 }
 
 bool StartEngine(EngineProcess& engine, const std::string& cwd) {
   signal(SIGPIPE, SIG_IGN);
-  engine.pid = Spawn({}, cwd, &engine.to_engine, &engine.from_engine);
+  engine.pid = Spawn(TARVIK_BINARY, {}, cwd, &engine.to_engine, &engine.from_engine);
   engine.pending.clear();
   return engine.pid > 0;
 }

@@ -12,6 +12,12 @@
 std::string RunEngine(const std::string& input, int* exit_status = nullptr,
                       const std::vector<std::string>& args = {}, const std::string& cwd = "");
 
+// The same for any program (through the emulator in a cross build); what it
+// writes on standard error goes to error_output when that is not null.
+std::string RunProgram(const std::string& program, const std::string& input, int* exit_status,
+                       const std::vector<std::string>& args, const std::string& cwd,
+                       std::string* error_output);
+
 // An engine process kept running for a conversation.
 struct EngineProcess {
   int pid = -1;
