@@ -36,9 +36,10 @@ Outcome RunTarvik(const std::vector<std::string>& args, const std::string& cwd,
 // book was read (the book's report line before the book move).
 const char kSession[] = "uci\nposition startpos\ngo depth 1\nquit\n";
 
-// The session's output up to the book move, which is drawn at random.
+// The session's output up to the book move, which is drawn at random (its
+// score line names it before the bestmove line does).
 std::string BeforeBestmove(const std::string& out) {
-  return out.substr(0, out.find("bestmove"));
+  return out.substr(0, out.find("info depth 0 score "));
 }
 
 const std::string kData = TARVIK_SOURCE_DATA_DIR;
