@@ -6,11 +6,6 @@ AttackCache Cache;
 
 namespace {
 
-const Bitboard FILE_A = 0x0101010101010101ULL;
-const Bitboard FILE_H = 0x8080808080808080ULL;
-const Bitboard RANK_2 = 0x000000000000FF00ULL;
-const Bitboard RANK_7 = 0x00FF000000000000ULL;
-
 // Shifts a set towards rank 8 (positive) or rank 1 (negative).
 inline Bitboard Shift(Bitboard b, int delta) {
   return delta > 0 ? b << delta : b >> -delta;

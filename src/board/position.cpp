@@ -1,9 +1,6 @@
-#include "board/position.h"
-
 #include <cstring>
 
-#include "eval/pst.h"
-#include "eval/weights.h"
+#include "board/board_internal.h"
 
 const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -28,19 +25,6 @@ uint64_t ComputePawnsKey(const Position& pos) {
 }
 
 namespace {
-
-void AddPieceForSetup(Position& pos, int code, int s) {
-  int colour = code & 1, type = code >> 1;
-  pos.board[s] = code;
-  pos.colour_bb[colour] |= SquareBit(s);
-  pos.type_bb[type] |= SquareBit(s);
-  pos.piece_count[colour][type] += 1;
-  pos.material[colour] += PieceValue[type];
-  pos.game_phase += PhaseWeight[type];
-  pos.pst_mg[colour] += PstMg[colour][type][s];
-  pos.pst_eg[colour] += PstEg[colour][type][s];
-  if (type == KING) pos.king_square[colour] = s;
-}
 
 // The material of one side must be reachable in a game: one king, at most
 // eight pawns, and no more promoted pieces than missing pawns.
@@ -78,7 +62,7 @@ bool SetupFromFen(Position& out, const char* text) {
       }
       const char* letter = ch ? std::strchr(PIECE_LETTERS, ch) : nullptr;
       if (letter == nullptr) return false;
-      AddPieceForSetup(pos, (int)(letter - PIECE_LETTERS), rank * 8 + file);
+      AddPiece(pos, (int)(letter - PIECE_LETTERS), rank * 8 + file, KEEP_KEYS);
       file++;
       p++;
     }
@@ -125,8 +109,7 @@ bool SetupFromFen(Position& out, const char* text) {
   if (*p != 0 && *p != ' ') return false;
 
   if (!MaterialIsReachable(pos, WHITE) || !MaterialIsReachable(pos, BLACK)) return false;
-  const Bitboard back_ranks = 0xFF000000000000FFULL;
-  if (pos.type_bb[PAWN] & back_ranks) return false;
+  if (pos.type_bb[PAWN] & (RANK_1 | RANK_8)) return false;
 
   // A castle flag without its king and rook at home is dropped: castling
   // would otherwise move a rook that is not there.
@@ -204,54 +187,90 @@ inline void PushHistory(Position& pos) {
   pos.history_keys[pos.history_len++] = pos.key;
 }
 
-inline void TogglePiece(Position& pos, int colour, int type, int s) {
-  pos.colour_bb[colour] ^= SquareBit(s);
-  pos.type_bb[type] ^= SquareBit(s);
+// What a move changes besides the key history and the reversible-ply
+// counter, written once for MakeMove and KeyAfterMove: the castling rights,
+// the en-passant square, and the pieces taken off, moved and promoted, in
+// that order. Changes is BoardChanges (the position itself) or KeyChanges
+// (only the key). Everything is read from the position before the first
+// change is handed on.
+template <class Changes>
+inline void DescribeMove(const Position& pos, Move move, Changes& changes) {
+  const int side = pos.side_to_move, opp = side ^ 1;
+  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
+  const int mover = pos.board[from], captured = pos.board[to];
+  const int flags = pos.castle_flags, old_ep = pos.ep_square;
+  // A double push leaves an en-passant square only beside an enemy pawn that
+  // could take; pins are not considered.
+  const bool sets_ep =
+      kind == MOVE_DOUBLE_PUSH && (PawnAttackTable[side][to ^ 8] & Pieces(pos, opp, PAWN));
+
+  changes.CastleFlags(flags, flags & CastleRightsMask[from] & CastleRightsMask[to]);
+  if (old_ep != NO_SQUARE) changes.ClearEnPassant(old_ep);
+  if (captured != NO_PIECE) changes.Remove(captured, to);
+  changes.Relocate(mover, from, to);
+  switch (kind) {
+    case MOVE_NORMAL:
+      break;
+    case MOVE_CASTLE:
+      changes.Relocate(MakePiece(side, ROOK), CastleRookFrom(from, to), CastleRookTo(from, to));
+      break;
+    case MOVE_EN_PASSANT:
+      changes.Remove(MakePiece(opp, PAWN), to ^ 8);
+      break;
+    case MOVE_DOUBLE_PUSH:
+      if (sets_ep) changes.SetEnPassant(to ^ 8);
+      break;
+    default:  // promotions
+      changes.Remove(mover, to);
+      changes.Add(MakePiece(side, kind - 3), to);
+      break;
+  }
 }
+
+struct BoardChanges {
+  Position& pos;
+  void CastleFlags(int old_flags, int new_flags) {
+    pos.key ^= CastleKey[old_flags] ^ CastleKey[new_flags];
+    pos.castle_flags = new_flags;
+  }
+  void ClearEnPassant(int square) {
+    pos.key ^= EpKey[square & 7];
+    pos.ep_square = NO_SQUARE;
+  }
+  void SetEnPassant(int square) {
+    pos.key ^= EpKey[square & 7];
+    pos.ep_square = square;
+  }
+  void Remove(int piece, int s) { RemovePiece(pos, piece, s); }
+  void Relocate(int piece, int from, int to) { MovePiece(pos, piece, from, to); }
+  void Add(int piece, int s) { AddPiece(pos, piece, s); }
+};
+
+struct KeyChanges {
+  uint64_t key;
+  void CastleFlags(int old_flags, int new_flags) {
+    key ^= CastleKey[old_flags] ^ CastleKey[new_flags];
+  }
+  void ClearEnPassant(int square) { key ^= EpKey[square & 7]; }
+  void SetEnPassant(int square) { key ^= EpKey[square & 7]; }
+  void Remove(int piece, int s) { key ^= PieceKey[piece][s]; }
+  void Relocate(int piece, int from, int to) { key ^= PieceKey[piece][from] ^ PieceKey[piece][to]; }
+  void Add(int piece, int s) { key ^= PieceKey[piece][s]; }
+};
 
 }  // namespace
 
 uint64_t KeyAfterMove(const Position& pos, Move move) {
-  const int side = pos.side_to_move;
-  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
-  const int mover = pos.board[from], captured = pos.board[to];
-  uint64_t k = pos.key;
-  k ^= CastleKey[pos.castle_flags] ^
-       CastleKey[pos.castle_flags & CastleRightsMask[from] & CastleRightsMask[to]];
-  if (pos.ep_square != NO_SQUARE) k ^= EpKey[pos.ep_square & 7];
-  k ^= PieceKey[mover][from] ^ PieceKey[mover][to];
-  if (captured != NO_PIECE) k ^= PieceKey[captured][to];
-  switch (kind) {
-    case MOVE_NORMAL:
-      break;
-    case MOVE_CASTLE: {
-      const int rook_from = CastleRookFrom(from, to);
-      const int rook_to = CastleRookTo(from, to);
-      k ^= PieceKey[side + 2 * ROOK][rook_from] ^ PieceKey[side + 2 * ROOK][rook_to];
-      break;
-    }
-    case MOVE_EN_PASSANT:
-      k ^= PieceKey[(side ^ 1) + 2 * PAWN][to ^ 8];
-      break;
-    case MOVE_DOUBLE_PUSH:
-      if (PawnAttackTable[side][to ^ 8] & pos.type_bb[PAWN] & pos.colour_bb[side ^ 1])
-        k ^= EpKey[to & 7];
-      break;
-    default:  // promotions
-      k ^= PieceKey[mover][to] ^ PieceKey[side + 2 * (kind - 3)][to];
-      break;
-  }
-  return ~k;
+  KeyChanges changes = {pos.key};
+  DescribeMove(pos, move, changes);
+  return ~changes.key;
 }
 
 void MakeMove(Position& pos, Move move, UndoInfo& undo) {
-  const int side = pos.side_to_move, opp = side ^ 1;
-  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
-  const int mover = pos.board[from], type = mover >> 1;
-  const int captured = pos.board[to];
+  const int mover = pos.board[MoveFrom(move)], captured = pos.board[MoveTo(move)];
 
   // 1. Save what cannot be recomputed cheaply.
-  undo.captured_type = captured >> 1;
+  undo.captured_type = PieceType(captured);  // NO_TYPE for an empty square
   undo.castle_flags = pos.castle_flags;
   undo.ep_square = pos.ep_square;
   undo.reversible_plies = pos.reversible_plies;
@@ -260,115 +279,23 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
 
   // 2. Key history and the reversible-ply counter.
   PushHistory(pos);
-  pos.reversible_plies += 1;
+  const bool irreversible = PieceType(mover) == PAWN || captured != NO_PIECE;
+  pos.reversible_plies = irreversible ? 0 : pos.reversible_plies + 1;
 
-  // 3. Castling rights.
-  int new_flags = pos.castle_flags & CastleRightsMask[from] & CastleRightsMask[to];
-  pos.key ^= CastleKey[pos.castle_flags] ^ CastleKey[new_flags];
-  pos.castle_flags = new_flags;
-
-  // 4. The old en-passant square goes.
-  if (pos.ep_square != NO_SQUARE) {
-    pos.key ^= EpKey[pos.ep_square & 7];
-    pos.ep_square = NO_SQUARE;
-  }
-
-  // 5. Move the piece.
-  pos.board[from] = NO_PIECE;
-  pos.board[to] = mover;
-  pos.colour_bb[side] ^= SquareBit(from) | SquareBit(to);
-  pos.type_bb[type] ^= SquareBit(from) | SquareBit(to);
-  uint64_t move_keys = PieceKey[mover][from] ^ PieceKey[mover][to];
-  pos.key ^= move_keys;
-  if (type == PAWN) {
-    pos.reversible_plies = 0;
-    pos.pawns_key ^= move_keys;
-  }
-  pos.pst_mg[side] += PstMg[side][type][to] - PstMg[side][type][from];
-  pos.pst_eg[side] += PstEg[side][type][to] - PstEg[side][type][from];
-  if (type == KING) pos.king_square[side] = to;
-
-  // 6. Remove a captured piece.
-  if (captured != NO_PIECE) {
-    const int ctype = captured >> 1;
-    pos.reversible_plies = 0;
-    pos.key ^= PieceKey[captured][to];
-    if (ctype == PAWN) pos.pawns_key ^= PieceKey[captured][to];
-    pos.type_bb[ctype] ^= SquareBit(to);
-    pos.colour_bb[opp] ^= SquareBit(to);
-    pos.piece_count[opp][ctype] -= 1;
-    pos.material[opp] -= PieceValue[ctype];
-    pos.game_phase -= PhaseWeight[ctype];
-    pos.pst_mg[opp] -= PstMg[opp][ctype][to];
-    pos.pst_eg[opp] -= PstEg[opp][ctype][to];
-  }
-
-  // 7. What the move kind adds.
-  switch (kind) {
-    case MOVE_NORMAL:
-      break;
-    case MOVE_CASTLE: {
-      int rook_from = CastleRookFrom(from, to);
-      int rook_to = CastleRookTo(from, to);
-      int rook = side + 2 * ROOK;
-      pos.board[rook_from] = NO_PIECE;
-      pos.board[rook_to] = rook;
-      pos.colour_bb[side] ^= SquareBit(rook_from) | SquareBit(rook_to);
-      pos.type_bb[ROOK] ^= SquareBit(rook_from) | SquareBit(rook_to);
-      pos.key ^= PieceKey[rook][rook_from] ^ PieceKey[rook][rook_to];
-      pos.pst_mg[side] += PstMg[side][ROOK][rook_to] - PstMg[side][ROOK][rook_from];
-      pos.pst_eg[side] += PstEg[side][ROOK][rook_to] - PstEg[side][ROOK][rook_from];
-      break;
-    }
-    case MOVE_EN_PASSANT: {
-      int victim_square = to ^ 8;
-      int victim = opp + 2 * PAWN;
-      pos.board[victim_square] = NO_PIECE;
-      TogglePiece(pos, opp, PAWN, victim_square);
-      pos.key ^= PieceKey[victim][victim_square];
-      pos.pawns_key ^= PieceKey[victim][victim_square];
-      pos.piece_count[opp][PAWN] -= 1;
-      pos.game_phase -= PhaseWeight[PAWN];
-      pos.pst_mg[opp] -= PstMg[opp][PAWN][victim_square];
-      pos.pst_eg[opp] -= PstEg[opp][PAWN][victim_square];
-      break;
-    }
-    case MOVE_DOUBLE_PUSH:
-      if (PawnAttackTable[side][to ^ 8] & pos.type_bb[PAWN] & pos.colour_bb[opp]) {
-        pos.ep_square = to ^ 8;
-        pos.key ^= EpKey[to & 7];
-      }
-      break;
-    default: {  // promotions
-      int t = kind - 3;
-      int promoted = side + 2 * t;
-      int pawn = side + 2 * PAWN;
-      pos.board[to] = promoted;
-      pos.type_bb[PAWN] ^= SquareBit(to);
-      pos.type_bb[t] ^= SquareBit(to);
-      pos.key ^= PieceKey[pawn][to] ^ PieceKey[promoted][to];
-      pos.pawns_key ^= PieceKey[pawn][to];
-      pos.piece_count[side][t] += 1;
-      pos.piece_count[side][PAWN] -= 1;
-      pos.material[side] += PieceValue[t];
-      pos.game_phase += PhaseWeight[t] - PhaseWeight[PAWN];
-      pos.pst_mg[side] += PstMg[side][t][to] - PstMg[side][PAWN][to];
-      pos.pst_eg[side] += PstEg[side][t][to] - PstEg[side][PAWN][to];
-      break;
-    }
-  }
+  // 3. - 7. Rights, en passant and the pieces.
+  BoardChanges changes = {pos};
+  DescribeMove(pos, move, changes);
 
   // 8. The other side moves.
-  pos.side_to_move = opp;
+  pos.side_to_move ^= 1;
   pos.key = ~pos.key;
 }
 
 void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
   const int side = pos.side_to_move ^ 1, opp = pos.side_to_move;
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
-  const int piece = pos.board[to], type = piece >> 1;
 
-  // 1. Saved fields.
+  // 1. Saved fields, the keys among them.
   pos.castle_flags = undo.castle_flags;
   pos.ep_square = undo.ep_square;
   pos.reversible_plies = undo.reversible_plies;
@@ -376,70 +303,28 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
   pos.pawns_key = undo.pawns_key;
   pos.history_len -= 1;
 
-  // 2. Move the piece back.
-  pos.board[from] = side + (piece & ~1);
-  pos.board[to] = NO_PIECE;
-  pos.colour_bb[side] ^= SquareBit(from) | SquareBit(to);
-  pos.type_bb[type] ^= SquareBit(from) | SquareBit(to);
-  pos.pst_mg[side] += PstMg[side][type][from] - PstMg[side][type][to];
-  pos.pst_eg[side] += PstEg[side][type][from] - PstEg[side][type][to];
-  if (type == KING) pos.king_square[side] = from;
-
-  // 3. Put a captured piece back.
-  const int ctype = undo.captured_type;
-  if (ctype != NO_TYPE) {
-    pos.board[to] = opp + 2 * ctype;
-    TogglePiece(pos, opp, ctype, to);
-    pos.piece_count[opp][ctype] += 1;
-    pos.material[opp] += PieceValue[ctype];
-    pos.game_phase += PhaseWeight[ctype];
-    pos.pst_mg[opp] += PstMg[opp][ctype][to];
-    pos.pst_eg[opp] += PstEg[opp][ctype][to];
-  }
-
-  // 4. What the move kind took along.
+  // 2. The pieces go back in the reverse order of MakeMove.
   switch (kind) {
     case MOVE_NORMAL:
     case MOVE_DOUBLE_PUSH:
       break;
-    case MOVE_CASTLE: {
-      int rook_from = CastleRookFrom(from, to);
-      int rook_to = CastleRookTo(from, to);
-      int rook = side + 2 * ROOK;
-      pos.board[rook_to] = NO_PIECE;
-      pos.board[rook_from] = rook;
-      pos.colour_bb[side] ^= SquareBit(rook_from) | SquareBit(rook_to);
-      pos.type_bb[ROOK] ^= SquareBit(rook_from) | SquareBit(rook_to);
-      pos.pst_mg[side] += PstMg[side][ROOK][rook_from] - PstMg[side][ROOK][rook_to];
-      pos.pst_eg[side] += PstEg[side][ROOK][rook_from] - PstEg[side][ROOK][rook_to];
+    case MOVE_CASTLE:
+      MovePiece(pos, MakePiece(side, ROOK), CastleRookTo(from, to), CastleRookFrom(from, to),
+                KEEP_KEYS);
       break;
-    }
-    case MOVE_EN_PASSANT: {
-      int victim_square = to ^ 8;
-      pos.board[victim_square] = opp + 2 * PAWN;
-      TogglePiece(pos, opp, PAWN, victim_square);
-      pos.piece_count[opp][PAWN] += 1;
-      pos.game_phase += PhaseWeight[PAWN];
-      pos.pst_mg[opp] += PstMg[opp][PAWN][victim_square];
-      pos.pst_eg[opp] += PstEg[opp][PAWN][victim_square];
+    case MOVE_EN_PASSANT:
+      AddPiece(pos, MakePiece(opp, PAWN), to ^ 8, KEEP_KEYS);
       break;
-    }
-    default: {  // promotions: the piece now on from turns back into a pawn
-      int t = kind - 3;
-      pos.board[from] = side + 2 * PAWN;
-      pos.type_bb[PAWN] ^= SquareBit(from);
-      pos.type_bb[t] ^= SquareBit(from);
-      pos.piece_count[side][PAWN] += 1;
-      pos.piece_count[side][t] -= 1;
-      pos.material[side] -= PieceValue[t];
-      pos.game_phase += PhaseWeight[PAWN] - PhaseWeight[t];
-      pos.pst_mg[side] += PstMg[side][PAWN][from] - PstMg[side][t][from];
-      pos.pst_eg[side] += PstEg[side][PAWN][from] - PstEg[side][t][from];
+    default:  // promotions: the piece turns back into a pawn
+      RemovePiece(pos, pos.board[to], to, KEEP_KEYS);
+      AddPiece(pos, MakePiece(side, PAWN), to, KEEP_KEYS);
       break;
-    }
   }
+  MovePiece(pos, pos.board[to], to, from, KEEP_KEYS);
+  if (undo.captured_type != NO_TYPE)
+    AddPiece(pos, MakePiece(opp, undo.captured_type), to, KEEP_KEYS);
 
-  // 5. Side to move back.
+  // 3. Side to move back.
   pos.side_to_move = side;
 }
 
