@@ -1,6 +1,6 @@
 #include "board/movegen.h"
 
-#include "board/position.h"
+#include "board/board_internal.h"
 
 AttackCache Cache;
 
@@ -69,6 +69,18 @@ Move* GeneratePieceMoves(const Position& pos, Move* list, Bitboard mask) {
   return EmitTargets(list, k, KingAttackTable[k] & mask);
 }
 
+// The right is held, the squares between king and rook are empty, and
+// neither the king's square nor the one it passes is attacked. The
+// destination is left to the legality test after the move.
+bool CastlingAllowed(const Position& pos, const CastlingRule& castling) {
+  if (!(pos.castle_flags & castling.right) || (Occupancy(pos) & castling.must_be_empty))
+    return false;
+  Bitboard safe = castling.must_be_safe;
+  while (safe)
+    if (IsAttacked(pos, PopLowest(safe), castling.colour ^ 1)) return false;
+  return true;
+}
+
 }  // namespace
 
 void InitAttackCache() {
@@ -114,9 +126,8 @@ int MoveIsLegal(const Position& pos, Move move, int in_check) {
   Bitboard occ = (Occupancy(pos) ^ SquareBit(from)) | SquareBit(to);
   Bitboard enemy = pos.colour_bb[side ^ 1] & ~SquareBit(to);
   if (kind == MOVE_CASTLE) {
-    const int rook_from = CastleRookFrom(from, to);
-    const int rook_to = CastleRookTo(from, to);
-    occ ^= SquareBit(rook_from) | SquareBit(rook_to);
+    const CastlingRule& castling = CastlingRuleOf(to);
+    occ ^= SquareBit(castling.rook_from) | SquareBit(castling.rook_to);
   } else if (kind == MOVE_EN_PASSANT) {
     occ ^= SquareBit(to ^ 8);
     enemy &= ~SquareBit(to ^ 8);
@@ -172,22 +183,11 @@ Move* GenerateQuietMoves(const Position& pos, Move* list) {
   const Bitboard occ = Occupancy(pos);
   const Bitboard empty = ~occ;
 
-  // 1. Castling, short before long. Only the king's square and the square it
-  // passes are tested here; the destination is left to the legality test.
-  if (side == WHITE) {
-    if ((pos.castle_flags & CASTLE_WHITE_SHORT) && !(occ & 0x60ULL) && !IsAttacked(pos, 4, BLACK) &&
-        !IsAttacked(pos, 5, BLACK))
-      *list++ = MakeMoveWord(4, 6, MOVE_CASTLE);
-    if ((pos.castle_flags & CASTLE_WHITE_LONG) && !(occ & 0x0EULL) && !IsAttacked(pos, 4, BLACK) &&
-        !IsAttacked(pos, 3, BLACK))
-      *list++ = MakeMoveWord(4, 2, MOVE_CASTLE);
-  } else {
-    if ((pos.castle_flags & CASTLE_BLACK_SHORT) && !(occ & 0x6000000000000000ULL) &&
-        !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 61, WHITE))
-      *list++ = MakeMoveWord(60, 62, MOVE_CASTLE);
-    if ((pos.castle_flags & CASTLE_BLACK_LONG) && !(occ & 0x0E00000000000000ULL) &&
-        !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 59, WHITE))
-      *list++ = MakeMoveWord(60, 58, MOVE_CASTLE);
+  // 1. Castling, short before long.
+  for (int i = 2 * side; i < 2 * side + 2; i++) {
+    const CastlingRule& castling = CASTLING_RULES[i];
+    if (CastlingAllowed(pos, castling))
+      *list++ = MakeMoveWord(castling.king_from, castling.king_to, MOVE_CASTLE);
   }
 
   // 2. Double pushes, 3. single pushes.
@@ -225,24 +225,11 @@ int IsPseudoLegal(const Position& pos, Move move) {
 
   if (kind == MOVE_CASTLE) {
     if (type != KING) return 0;
-    const Bitboard occ = Occupancy(pos);
-    if (side == WHITE) {
-      if (from != 4) return 0;
-      if (to == 6)
-        return (pos.castle_flags & CASTLE_WHITE_SHORT) && !(occ & 0x60ULL) &&
-               !IsAttacked(pos, 4, BLACK) && !IsAttacked(pos, 5, BLACK);
-      if (to == 2)
-        return (pos.castle_flags & CASTLE_WHITE_LONG) && !(occ & 0x0EULL) &&
-               !IsAttacked(pos, 4, BLACK) && !IsAttacked(pos, 3, BLACK);
-      return 0;
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& castling = CASTLING_RULES[i];
+      if (from == castling.king_from && to == castling.king_to)
+        return CastlingAllowed(pos, castling);
     }
-    if (from != 60) return 0;
-    if (to == 62)
-      return (pos.castle_flags & CASTLE_BLACK_SHORT) && !(occ & 0x6000000000000000ULL) &&
-             !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 61, WHITE);
-    if (to == 58)
-      return (pos.castle_flags & CASTLE_BLACK_LONG) && !(occ & 0x0E00000000000000ULL) &&
-             !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 59, WHITE);
     return 0;
   }
 

@@ -82,10 +82,8 @@ bool SetupFromFen(Position& out, const char* text) {
   if (*p == '-') {
     p++;
   } else {
-    if (*p == 'K') pos.castle_flags |= CASTLE_WHITE_SHORT, p++;
-    if (*p == 'Q') pos.castle_flags |= CASTLE_WHITE_LONG, p++;
-    if (*p == 'k') pos.castle_flags |= CASTLE_BLACK_SHORT, p++;
-    if (*p == 'q') pos.castle_flags |= CASTLE_BLACK_LONG, p++;
+    for (const CastlingRule& castling : CASTLING_RULES)
+      if (*p == castling.letter) pos.castle_flags |= castling.right, p++;
     if (pos.castle_flags == 0) return false;
   }
   if (*p != ' ') return false;
@@ -113,14 +111,10 @@ bool SetupFromFen(Position& out, const char* text) {
 
   // A castle flag without its king and rook at home is dropped: castling
   // would otherwise move a rook that is not there.
-  static const int flag_king[4] = {4, 4, 60, 60};
-  static const int flag_rook[4] = {7, 0, 63, 56};
-  for (int i = 0; i < 4; i++) {
-    int colour = i >> 1;
-    if (pos.board[flag_king[i]] != MakePiece(colour, KING) ||
-        pos.board[flag_rook[i]] != MakePiece(colour, ROOK))
-      pos.castle_flags &= ~(1 << i);
-  }
+  for (const CastlingRule& castling : CASTLING_RULES)
+    if (pos.board[castling.king_from] != MakePiece(castling.colour, KING) ||
+        pos.board[castling.rook_from] != MakePiece(castling.colour, ROOK))
+      pos.castle_flags &= ~castling.right;
 
   pos.key = ComputeKey(pos);
   pos.pawns_key = ComputePawnsKey(pos);
@@ -211,9 +205,11 @@ inline void DescribeMove(const Position& pos, Move move, Changes& changes) {
   switch (kind) {
     case MOVE_NORMAL:
       break;
-    case MOVE_CASTLE:
-      changes.Relocate(MakePiece(side, ROOK), CastleRookFrom(from, to), CastleRookTo(from, to));
+    case MOVE_CASTLE: {
+      const CastlingRule& castling = CastlingRuleOf(to);
+      changes.Relocate(MakePiece(side, ROOK), castling.rook_from, castling.rook_to);
       break;
+    }
     case MOVE_EN_PASSANT:
       changes.Remove(MakePiece(opp, PAWN), to ^ 8);
       break;
@@ -308,10 +304,11 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
     case MOVE_NORMAL:
     case MOVE_DOUBLE_PUSH:
       break;
-    case MOVE_CASTLE:
-      MovePiece(pos, MakePiece(side, ROOK), CastleRookTo(from, to), CastleRookFrom(from, to),
-                KEEP_KEYS);
+    case MOVE_CASTLE: {
+      const CastlingRule& castling = CastlingRuleOf(to);
+      MovePiece(pos, MakePiece(side, ROOK), castling.rook_to, castling.rook_from, KEEP_KEYS);
       break;
+    }
     case MOVE_EN_PASSANT:
       AddPiece(pos, MakePiece(opp, PAWN), to ^ 8, KEEP_KEYS);
       break;

@@ -81,14 +81,6 @@ inline int MoveTo(Move m) {
 inline int MoveKind(Move m) {
   return m >> 12;
 }
-// The rook's squares of a castling move from the king's from and to squares
-// (short castling goes to the right).
-inline int CastleRookFrom(int from, int to) {
-  return to > from ? from + 3 : from - 4;
-}
-inline int CastleRookTo(int from, int to) {
-  return to > from ? to - 1 : to + 1;
-}
 inline bool IsPromotion(Move m) {
   return (m & 0x4000) != 0;
 }
@@ -143,6 +135,6 @@ inline int PopCount(Bitboard b) {
 #endif
 }
 
-inline Bitboard SquareBit(int square) {
+inline constexpr Bitboard SquareBit(int square) {
   return 1ULL << square;
 }
