@@ -274,16 +274,17 @@ int IsPseudoLegal(const Position& pos, Move move) {
   return (attacks & SquareBit(to)) != 0;
 }
 
-int GenerateLegalMoves(Position& pos, Move* list) {
+int IsLegalMove(const Position& pos, Move move) {
+  return IsPseudoLegal(pos, move) && MoveIsLegal(pos, move, SideInCheck(pos));
+}
+
+int GenerateLegalMoves(const Position& pos, Move* list) {
   Move pseudo[MAX_MOVES];
   Move* end = GenerateCaptureMoves(pos, pseudo);
   end = GenerateQuietMoves(pos, end);
+  const int in_check = SideInCheck(pos);
   int count = 0;
-  for (Move* m = pseudo; m < end; m++) {
-    UndoInfo undo;
-    MakeMove(pos, *m, undo);
-    if (!LeftKingAttacked(pos)) list[count++] = *m;
-    UnmakeMove(pos, *m, undo);
-  }
+  for (Move* m = pseudo; m < end; m++)
+    if (MoveIsLegal(pos, *m, in_check)) list[count++] = *m;
   return count;
 }

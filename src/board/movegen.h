@@ -52,5 +52,11 @@ int MoveIsLegal(const Position& pos, Move move, int in_check);
 Move* GenerateCaptureMoves(const Position& pos, Move* list);
 Move* GenerateQuietMoves(const Position& pos, Move* list);
 
+// The one legality test for a move from anywhere (a book file, the table,
+// text): whether it is pseudo-legal here and leaves the mover's own king
+// unattacked. A pseudo-legal move can ignore a check, and the king capture
+// that may follow leaves a position without a king.
+int IsLegalMove(const Position& pos, Move move);
+
 // All legal moves in generation order (captures first); returns the count.
-int GenerateLegalMoves(Position& pos, Move* list);
+int GenerateLegalMoves(const Position& pos, Move* list);

@@ -176,6 +176,17 @@ Move PickNextMove(MovePicker& p, int threatened, int* label) {
   }
 }
 
+int PickLegalMoves(const Position& pos, Move* list, int max) {
+  MovePicker picker;
+  InitMovePicker(picker, pos, 0, 0, 0);
+  const int in_check = SideInCheck(pos);
+  int count = 0, label = 0;
+  Move move;
+  while (count < max && (move = PickNextMove(picker, NO_SQUARE, &label)) != 0)
+    if (MoveIsLegal(pos, move, in_check)) list[count++] = move;
+  return count;
+}
+
 Move UpcomingMove(const MovePicker& p) {
   if (p.stage == STAGE_CAPTURES || p.stage == STAGE_QUIETS)
     return p.next < p.end ? p.moves[p.next] : 0;

@@ -56,6 +56,10 @@ void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Mov
 // for none). The position must be the same at every call.
 Move PickNextMove(MovePicker& picker, int threatened, int* label);
 
+// Legal moves of the position in the picker's order (no hash move, no
+// killers, no threatened square), up to max of them; returns the count.
+int PickLegalMoves(const Position& pos, Move* list, int max);
+
 // The move the picker will look at next once its order is fixed (captures,
 // quiet moves and deferred captures after their generation), else 0. Only a
 // hint for loading a table entry early: the move may still be passed over.

@@ -33,30 +33,6 @@ void AgeOrderingTables() {
   }
 }
 
-// A pseudo-legal move that does not leave the own king attacked.
-bool IsLegalMove(Position& pos, Move move) {
-  UndoInfo undo;
-  MakeMove(pos, move, undo);
-  bool legal = !LeftKingAttacked(pos);
-  UnmakeMove(pos, move, undo);
-  return legal;
-}
-
-// Legal moves of the root, counted up to 3.
-int CountRootMoves(Position& pos) {
-  MovePicker picker;
-  InitMovePicker(picker, pos, 0, 0, 0);
-  int count = 0, label = 0;
-  Move move;
-  while (count < 3 && (move = PickNextMove(picker, NO_SQUARE, &label)) != 0) {
-    UndoInfo undo;
-    MakeMove(pos, move, undo);
-    if (!LeftKingAttacked(pos)) count++;
-    UnmakeMove(pos, move, undo);
-  }
-  return count;
-}
-
 }  // namespace
 
 void Iterate(Position& pos) {
@@ -90,7 +66,8 @@ void Iterate(Position& pos) {
   // 6. - 7.
   RootLine[0] = 0;
   RootScore = 0;
-  const int legal = CountRootMoves(pos);
+  Move first_moves[3];
+  const int legal = PickLegalMoves(pos, first_moves, 3);
   long long depth_cap = (long long)tc.depth * DEPTH_UNIT;
   if (legal < 2) depth_cap = 4 * DEPTH_UNIT;
 
