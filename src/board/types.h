@@ -94,12 +94,21 @@ inline Move MakeMoveWord(int from, int to, int kind) {
 enum { MAX_MOVES = 384 };
 enum { MAX_PLY = 64 };
 
+// Scores, from the side to move's view. Being mated n plies from the root
+// scores n - SCORE_MATE; a score of SCORE_MATE_BOUND or more (or of minus
+// that or less) is a mate, and every other score, the evaluation's among
+// them, lies within plus or minus SCORE_NON_MATE_MAX.
 enum {
   SCORE_INFINITE = 32765,
   SCORE_MATE = 32000,
   SCORE_MATE_BOUND = 30000,
+  SCORE_NON_MATE_MAX = SCORE_MATE_BOUND - 1,
   SCORE_DRAW = 0,
 };
+
+inline bool IsMateScore(int score) {
+  return score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND;
+}
 
 enum { DEPTH_UNIT = 4 };
 

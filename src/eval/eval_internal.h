@@ -41,7 +41,7 @@ struct PawnHashEntry {
 enum { PAWN_HASH_SIZE = 512 };
 extern PawnHashEntry PawnHash[PAWN_HASH_SIZE];
 
-enum { TEMPO = 5, LAZY_MARGIN = 180, FULL_SCALE = 64, PHASE_CAP = 24, EVAL_LIMIT = 29999 };
+enum { TEMPO = 5, LAZY_MARGIN = 180, FULL_SCALE = 64, PHASE_CAP = 24 };
 
 // The colour of h1, and the colour of a1.
 const Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;

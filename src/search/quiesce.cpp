@@ -16,8 +16,14 @@ namespace {
 
 // The most a capture of this piece type (NO_TYPE: en passant or a plain
 // promotion) can plausibly gain, with a margin: the default piece values plus
-// 150. Deliberately fixed: changing a piece-value option leaves it alone.
-const int DeltaValue[7] = {150, 475, 485, 650, 1125, 0, 150};
+// DELTA_MARGIN, and nothing for a king. Deliberately fixed: changing a
+// piece-value option leaves it alone.
+const int DELTA_MARGIN = 150;
+constexpr int DeltaOf(int type) {
+  return type == KING ? 0 : DEFAULT_PIECE_VALUE[type] + DELTA_MARGIN;
+}
+const int DeltaValue[7] = {DeltaOf(PAWN),  DeltaOf(KNIGHT), DeltaOf(BISHOP), DeltaOf(ROOK),
+                           DeltaOf(QUEEN), DeltaOf(KING),   DeltaOf(NO_TYPE)};
 
 }  // namespace
 
@@ -64,17 +70,8 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   Move moves[MAX_MOVES];
   int values[MAX_MOVES];
   const int count = (int)(GenerateCaptureMoves(pos, moves) - moves);
-  for (int i = 0; i < count; i++) {
-    const Move m = moves[i];
-    const int target = pos.board[MoveTo(m)];
-    if (target != NO_PIECE)
-      values[i] = PieceType(target) * 6 + 5 - PieceType(pos.board[MoveFrom(m)]);
-    else if (IsPromotion(m))
-      values[i] = MoveKind(m) - 8;
-    else
-      values[i] = 5;
-    if (m == hash_move) values[i] += 1000;
-  }
+  for (int i = 0; i < count; i++)
+    values[i] = CaptureOrderValue(pos, moves[i]) + (moves[i] == hash_move ? 1000 : 0);
 
   // 8. The best remaining move comes first; equal values keep their order.
   SortByValue(moves, values, count);
@@ -83,15 +80,13 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   for (int next = 0; next < count; next++) {
     const Move move = moves[next];
     const int from = MoveFrom(move), to = MoveTo(move);
-    const int mover = PieceType(pos.board[from]);
     const int victim = PieceType(pos.board[to]);
 
     // 9.1 Delta pruning: even winning the piece cannot reach alpha.
     if (best + DeltaValue[victim] < alpha) continue;
 
     // 9.2 Exchange pruning of captures of cheaper pieces that lose material.
-    if (mover != PAWN && !((mover == KNIGHT || mover == BISHOP) && victim != PAWN) &&
-        PieceValue[victim] < PieceValue[mover] && MoveKind(move) != MOVE_EN_PASSANT &&
+    if (MayLoseMaterial(pos, move) &&
         StaticExchange(pos, from, to) < -SearchParams.bad_capture_margin)
       continue;
 

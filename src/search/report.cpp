@@ -30,12 +30,12 @@ void PrintSearchInfo(int score, const Move* pv) {
   text[len] = 0;
   const char* kind = "cp";
   int value = score;
-  if (score > 29999) {
+  if (score >= SCORE_MATE_BOUND) {
     kind = "mate";
-    value = (32001 - score) / 2;
-  } else if (score < -29999) {
+    value = (SCORE_MATE + 1 - score) / 2;
+  } else if (score <= -SCORE_MATE_BOUND) {
     kind = "mate";
-    value = (-score - 32000) / 2;
+    value = (-score - SCORE_MATE) / 2;
   }
   int elapsed = ElapsedMs();
   std::printf("info depth %d time %d nodes %u nps %lu score %s %d pv %s\n", RootDepth / 4, elapsed,

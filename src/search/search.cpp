@@ -22,8 +22,8 @@ int RootDepth = DEPTH_UNIT;
 namespace {
 
 const int NO_EVAL = -32767;
-// Scores beyond these are mate scores or windows that contain them.
-const int WIN_BOUND = 29998;
+// A window whose bounds lie within this holds no mate score.
+const int WIN_BOUND = SCORE_NON_MATE_MAX - 1;
 
 inline bool OnEdge(int square) {
   int f = FileOf(square), r = RankOf(square);
@@ -31,7 +31,8 @@ inline bool OnEdge(int square) {
 }
 
 inline int ClampScore(int score) {
-  return score < -29999 ? -29999 : (score > 29999 ? 29999 : score);
+  if (score < -SCORE_NON_MATE_MAX) return -SCORE_NON_MATE_MAX;
+  return score > SCORE_NON_MATE_MAX ? SCORE_NON_MATE_MAX : score;
 }
 
 // Rewards a quiet move that cut the node off or ended as its best move;
@@ -111,9 +112,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // The children searched first, if any, start loading from the table while
   // this node evaluates: the one after a pass and the one after the hash
   // move.
-  const bool null_candidate = !is_pv && sp.null_move && !after_null && !in_check &&
-                              beta <= WIN_BOUND && pos.material[side] > 325 &&
-                              depth >= sp.null_depth;
+  const bool null_candidate =
+      !is_pv && sp.null_move && !after_null && !in_check && beta <= WIN_BOUND &&
+      pos.material[side] > DEFAULT_PIECE_VALUE[KNIGHT] && depth >= sp.null_depth;
   if (null_candidate) TransPrefetch(KeyAfterNullMove(pos));
   if (hash_move != 0 && IsPseudoLegal(pos, hash_move)) TransPrefetch(KeyAfterMove(pos, hash_move));
 
@@ -331,7 +332,7 @@ void SetDefaultSearchParams() {
   sp.futility_base = 100;
   sp.futility_step = 20;
   sp.futility_depth = 4;
-  sp.bad_capture_margin = 30;
+  sp.bad_capture_margin = -BAD_CAPTURE_THRESHOLD;
 }
 
 void ClearOrderingTables() {

@@ -62,12 +62,10 @@ inline void TransPrefetch(uint64_t key) {
 
 // Mate scores in the table count from the entry's node, not from the root.
 inline int ScoreToTable(int score, int ply) {
-  if (score < -29999) return score - ply;
-  if (score > 29999) return score + ply;
-  return score;
+  if (!IsMateScore(score)) return score;
+  return score < 0 ? score - ply : score + ply;
 }
 inline int ScoreFromTable(int score, int ply) {
-  if (score < -29999) return score + ply;
-  if (score > 29999) return score - ply;
-  return score;
+  if (!IsMateScore(score)) return score;
+  return score < 0 ? score + ply : score - ply;
 }
