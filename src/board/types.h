@@ -72,6 +72,8 @@ enum {
   MOVE_PROMOTE_QUEEN = 7,
 };
 
+enum { NO_MOVE = 0 };
+
 inline int MoveFrom(Move m) {
   return m & 63;
 }

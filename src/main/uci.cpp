@@ -88,13 +88,13 @@ void InitEngine() {
   ResetTimeControl();
   // 2. User mode and combo lists.
   ReadConfigFile("tarvik.ini");
-  // 3.
+  // 3. Empty move-ordering tables.
   ClearOrderingTables();
-  // 4.
+  // 4. Learned scores.
   LoadLearnFile("lrn.dat");
-  // 5.
+  // 5. Note the clock.
   TimeControl.start_time = ClockMs();
-  // 6. - 7.
+  // 6. - 7. The main book and the guide book.
   LoadMainBook();
   LoadGuideBook("guidebook.txt");
   BookVerificationSearch = VerificationSearch;
@@ -102,9 +102,9 @@ void InitEngine() {
   // read ahead of the line the search's poll asks for.
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
-  // 9.
+  // 9. The initial position.
   SetupFromFen(GamePosition, START_FEN);
-  // 10.
+  // 10. The transposition table.
   TransResize(DEFAULT_HASH_MB);
 }
 

@@ -24,7 +24,7 @@ namespace {
 // moved on by two plies since the last search).
 void AgeOrderingTables() {
   for (int from = 0; from < 64; from++)
-    for (int to = 0; to < 64; to++) FromToHistory[from][to] = 100;
+    for (int to = 0; to < 64; to++) FromToHistory[from][to] = FROM_TO_START;
   for (int piece = 0; piece < 12; piece++)
     for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 16;
   for (int ply = 0; ply < MAX_PLY - 2; ply++) {
@@ -38,10 +38,10 @@ void AgeOrderingTables() {
 void Iterate(Position& pos) {
   TimeLimits& tc = TimeControl;
 
-  // 1. - 3.
+  // 1. - 3. Age the move-ordering tables.
   AgeOrderingTables();
 
-  // 4.
+  // 4. A new table date, the node counter and the clock.
   TransDate = (TransDate + 1) & 255;
   NodeCount = 0;
   AbortSearch = 0;
@@ -63,7 +63,7 @@ void Iterate(Position& pos) {
     AbortSearch = 0;
   }
 
-  // 6. - 7.
+  // 6. - 7. Count the root moves: with fewer than two, one ply is enough.
   RootLine[0] = 0;
   RootScore = 0;
   Move first_moves[3];
@@ -75,7 +75,7 @@ void Iterate(Position& pos) {
   // the product, and the quotient always fits again.
   tc.iteration_limit = tc.normal_limit > 0 ? (int)(3LL * tc.normal_limit / 4) : 999999000;
 
-  // 9.
+  // 9. The evaluation's own and opponent percentages.
   AssignSidePercentages(pos.side_to_move);
 
   // 10. A depth below one ply still gets the first iteration, so that every
@@ -89,7 +89,7 @@ void Iterate(Position& pos) {
   // (The second test only keeps an absurd depth request from running the
   // iteration counter past the int range.)
   while (legal > 0 && RootDepth <= depth_cap && RootDepth <= INT_MAX - DEPTH_UNIT) {
-    // 11.
+    // 11. Announce the iteration.
     if (Options.verbose) ReportIterationStart();
 
     // 12. - 13. Aspiration window around the last score; widened once on
@@ -127,14 +127,14 @@ void Iterate(Position& pos) {
       break;
     }
 
-    // 16.
+    // 16. One ply deeper.
     RootDepth += DEPTH_UNIT;
   }
 
   // A ponder search that finished on its own waits for the interface.
   if (Pondering && !AbortSearch) WaitWhilePondering();
 
-  // 17.
+  // 17. The bestmove line.
   ReportBestMove(RootLine);
 }
 

@@ -51,13 +51,13 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
       MoveKind(hash_move) != MOVE_DOUBLE_PUSH && IsPseudoLegal(pos, hash_move))
     TransPrefetch(KeyAfterMove(pos, hash_move));
 
-  // 3.
+  // 3. An aborted search unwinds.
   if (AbortSearch) return 0;
 
-  // 4.
+  // 4. A repetition is a draw.
   if (pos.reversible_plies > 3 && IsRepetition(pos)) return 0;
 
-  // 5.
+  // 5. The line cannot grow any longer.
   if (ply > MAX_PLY - 2) return static_eval;
 
   // 6. Stand pat.
@@ -100,18 +100,18 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
       continue;
     }
 
-    // 9.4 - 9.5
+    // 9.4 - 9.5 Search the capture; an aborted search unwinds.
     int score = -Quiesce(pos, ply + 1, -beta, -alpha, line);
     UnmakeMove(pos, move, undo);
     if (AbortSearch) return 0;
 
-    // 9.6
+    // 9.6 Cut-off.
     if (score >= beta) {
       TransStore(pos.key, move, score, BOUND_LOWER, 1, ply);
       return score;
     }
 
-    // 9.7
+    // 9.7 A new best capture; above alpha it becomes the line.
     if (score > best) {
       best = score;
       if (score > alpha) {
@@ -121,10 +121,10 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
     }
   }
 
-  // 10.
+  // 10. Store the result: exact with a line, else an upper bound.
   if (pv[0] != 0)
     TransStore(pos.key, pv[0], best, BOUND_EXACT, 1, ply);
   else
-    TransStore(pos.key, 0, best, BOUND_UPPER, 1, ply);
+    TransStore(pos.key, NO_MOVE, best, BOUND_UPPER, 1, ply);
   return best;
 }
