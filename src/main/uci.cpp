@@ -25,7 +25,6 @@ namespace {
 // Command words and go tokens are cut to 79 characters; no command or token
 // is that long, so a longer word matches nothing.
 enum { LINE_SIZE = 4096, WORD_SIZE = 80 };
-enum { DEFAULT_HASH_MB = 16 };
 
 void UciCommand() {
   std::printf("id name Tarvik 0.17a VQ\n");
@@ -105,7 +104,7 @@ void InitEngine() {
   // 9. The initial position.
   SetupFromFen(GamePosition, START_FEN);
   // 10. The transposition table.
-  TransResize(DEFAULT_HASH_MB);
+  TransResize(TRANS_DEFAULT_MB);
 }
 
 bool HandleCommandLine(char* line) {

@@ -18,6 +18,9 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16, "a bucket of four entries must fill 64 bytes");
 
+// Entries in a megabyte of table, and the size the engine starts with.
+enum { TRANS_ENTRIES_PER_MB = 65536, TRANS_DEFAULT_MB = 16 };
+
 extern TransEntry* TransTable;
 extern uint64_t TransEntries;  // a power of two times 65536
 extern uint32_t TransMask;     // TransEntries - 4: bucket start from the low key bits
