@@ -111,6 +111,20 @@ inline void FuzzInitOnce() {
   }
 }
 
+// Follows the book's choices from the start position for up to plies moves,
+// playing them as the book doctor does; quiet asks as the book doctor does,
+// else as "go" does.
+inline void FuzzWalkBook(int plies, bool quiet) {
+  Position pos;
+  SetupFromFen(pos, START_FEN);
+  for (int ply = 0; ply < plies; ply++) {
+    bool attention = false;
+    const Move move = quiet ? QuietProbeBook(pos, &attention) : ProbeBook(pos);
+    if (move == 0) return;
+    PlayBookMove(pos, move);
+  }
+}
+
 // The line cut into pieces as the command loop reads it: at every newline,
 // and a line longer than 4095 characters in pieces of 4095.
 inline std::vector<std::string> FuzzSplitLines(const uint8_t* data, size_t size) {
