@@ -1,46 +1,11 @@
 // Internals of the board shared by its source files and by its tests: the
-// castling rules and the three placement primitives that every change of the
-// board goes through. Code outside board/ uses board/position.h instead.
+// three placement primitives that every change of the board goes through.
+// Code outside board/ uses board/position.h instead.
 #pragma once
 
 #include "board/position.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
-
-// One castling move: the right that allows it, its letter in FEN, the
-// king's and the rook's squares, the squares between them that must be
-// empty, and the squares that must not be attacked (the king's own and the
-// one it passes; its destination is left to the legality test after the
-// move). The rook's presence is implied by the right.
-struct CastlingRule {
-  int colour;
-  int right;
-  char letter;
-  int king_from, king_to;
-  int rook_from, rook_to;
-  Bitboard must_be_empty;
-  Bitboard must_be_safe;
-};
-
-// By the right's bit number: white short, white long, black short, black
-// long (the order of the FEN letters, and short before long for each side).
-// clang-format off
-inline constexpr CastlingRule CASTLING_RULES[4] = {
-  {WHITE, CASTLE_WHITE_SHORT, 'K', E1, G1, H1, F1, SquareBit(F1) | SquareBit(G1),
-   SquareBit(E1) | SquareBit(F1)},
-  {WHITE, CASTLE_WHITE_LONG, 'Q', E1, C1, A1, D1, SquareBit(B1) | SquareBit(C1) | SquareBit(D1),
-   SquareBit(E1) | SquareBit(D1)},
-  {BLACK, CASTLE_BLACK_SHORT, 'k', E8, G8, H8, F8, SquareBit(F8) | SquareBit(G8),
-   SquareBit(E8) | SquareBit(F8)},
-  {BLACK, CASTLE_BLACK_LONG, 'q', E8, C8, A8, D8, SquareBit(B8) | SquareBit(C8) | SquareBit(D8),
-   SquareBit(E8) | SquareBit(D8)},
-};
-// clang-format on
-
-// The rule of a castling move, by the king's destination (g1, c1, g8, c8).
-inline const CastlingRule& CastlingRuleOf(int king_to) {
-  return CASTLING_RULES[2 * (king_to >> 5) + (FileOf(king_to) == 2)];
-}
 
 // Whether a placement change also updates the two keys. Unmake passes
 // KEEP_KEYS because it puts the saved keys back, FEN setup because it

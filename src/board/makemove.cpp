@@ -22,18 +22,15 @@ inline void PushHistory(Position& pos) {
 // counter, written once for MakeMove and KeyAfterMove: the castling rights,
 // the en-passant square, and the pieces taken off, moved and promoted, in
 // that order. Changes is BoardChanges (the position itself) or KeyChanges
-// (only the key). Everything is read from the position before the first
-// change is handed on.
+// (only the key). The squares and pieces are read from the position before
+// the first change is handed on; the en-passant test reads only the enemy
+// pawns, which a double push leaves where they are.
 template <class Changes>
 inline void DescribeMove(const Position& pos, Move move, Changes& changes) {
   const int side = pos.side_to_move, opp = side ^ 1;
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
   const int mover = pos.board[from], captured = pos.board[to];
   const int flags = pos.castle_flags, old_ep = pos.ep_square;
-  // A double push leaves an en-passant square only beside an enemy pawn that
-  // could take; pins are not considered.
-  const bool sets_ep =
-      kind == MOVE_DOUBLE_PUSH && (PawnAttackTable[side][to ^ 8] & Pieces(pos, opp, PAWN));
 
   changes.CastleFlags(flags, flags & CastleRightsMask[from] & CastleRightsMask[to]);
   if (old_ep != NO_SQUARE) changes.ClearEnPassant(old_ep);
@@ -51,7 +48,8 @@ inline void DescribeMove(const Position& pos, Move move, Changes& changes) {
       changes.Remove(MakePiece(opp, PAWN), to ^ 8);
       break;
     case MOVE_DOUBLE_PUSH:
-      if (sets_ep) changes.SetEnPassant(to ^ 8);
+      // Only beside an enemy pawn that could take; pins are not considered.
+      if (PawnAttackTable[side][to ^ 8] & Pieces(pos, opp, PAWN)) changes.SetEnPassant(to ^ 8);
       break;
     default:  // promotions
       changes.Remove(mover, to);

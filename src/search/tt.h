@@ -63,12 +63,15 @@ inline void TransPrefetch(uint64_t key) {
 #endif
 }
 
-// Mate scores in the table count from the entry's node, not from the root.
+// Mate scores (IsMateScore) in the table count from the entry's node, not
+// from the root.
 inline int ScoreToTable(int score, int ply) {
-  if (!IsMateScore(score)) return score;
-  return score < 0 ? score - ply : score + ply;
+  if (score <= -SCORE_MATE_BOUND) return score - ply;
+  if (score >= SCORE_MATE_BOUND) return score + ply;
+  return score;
 }
 inline int ScoreFromTable(int score, int ply) {
-  if (!IsMateScore(score)) return score;
-  return score < 0 ? score + ply : score - ply;
+  if (score <= -SCORE_MATE_BOUND) return score + ply;
+  if (score >= SCORE_MATE_BOUND) return score - ply;
+  return score;
 }
