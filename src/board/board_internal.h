@@ -15,8 +15,8 @@ enum KeyUpdate { UPDATE_KEYS, KEEP_KEYS };
 // The primitives below keep every incremental field of the position in step
 // with its board: the board array, both bitboards, the piece counts,
 // material, game phase, both piece-square sums, the king square and (unless
-// told otherwise) the key and the pawns key. Nothing else writes those
-// fields, so they cannot drift apart.
+// told otherwise) the key and the pawns key. Nothing else changes where the
+// pieces stand or what they add up to, so those fields cannot drift apart.
 
 // Puts the piece on the empty square s.
 inline void AddPiece(Position& pos, int piece, int s, KeyUpdate keys = UPDATE_KEYS) {
