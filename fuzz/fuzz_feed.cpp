@@ -10,17 +10,6 @@ namespace {
 const char* const FILES[] = {"feed.txt", "feed_white.txt", "feed_black.txt", "bigbook.wtf",
                              "dense.txt"};
 
-void WalkBook() {
-  Position pos;
-  SetupFromFen(pos, START_FEN);
-  for (int ply = 0; ply < 6; ply++) {
-    bool attention = false;
-    const Move move = QuietProbeBook(pos, &attention);
-    if (move == 0) return;
-    PlayBookMove(pos, move);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadMainBook();
   FeedBookCommand();
   SplitCommand();
-  WalkBook();
+  FuzzWalkBook(6, true);
   std::fflush(stdout);
   FuzzRemoveFile("newbook.wtf");
   FuzzRemoveFile("loose.txt");

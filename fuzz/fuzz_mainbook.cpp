@@ -10,19 +10,6 @@ int ShortVerificationSearch(Position& pos, int plies) {
   return VerificationSearch(pos, plies < 2 ? plies : 2);
 }
 
-// Follows the book's choices for a few plies, playing them as the book
-// doctor does.
-void WalkBook(bool quiet) {
-  Position pos;
-  SetupFromFen(pos, START_FEN);
-  for (int ply = 0; ply < 6; ply++) {
-    bool attention = false;
-    const Move move = quiet ? QuietProbeBook(pos, &attention) : ProbeBook(pos);
-    if (move == 0) return;
-    PlayBookMove(pos, move);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BookVerificationSearch = ShortVerificationSearch;
   FuzzWriteFile(data, size, "bigbook.wtf");
   LoadMainBook();
-  WalkBook(false);
-  WalkBook(true);
+  FuzzWalkBook(6, false);
+  FuzzWalkBook(6, true);
   Options.verify_book = 1;
-  WalkBook(false);
-  WalkBook(true);
+  FuzzWalkBook(6, false);
+  FuzzWalkBook(6, true);
   std::fflush(stdout);
   return 0;
 }

@@ -81,6 +81,15 @@ inline uint64_t FuzzBookClock() {
   return 12345;
 }
 
+// The engine as after start-up without any file, so that every input starts
+// from the same state; with the small table, the fixed book clock and a
+// search that never reads standard input.
+inline void FuzzResetEngine() {
+  ResetEngineState(1);
+  SearchReadsInput = 0;
+  BookClock = FuzzBookClock;
+}
+
 // The engine as after start-up, run from the scratch directory, with a small
 // table, a search that never reads standard input, and standard output sent
 // to /dev/null (unless TARVIK_FUZZ_STDOUT is set, for replaying an input).
@@ -90,9 +99,7 @@ inline void FuzzInitOnce() {
   done = true;
   if (chdir(FuzzScratchDir().c_str()) != 0) std::abort();
   InitEngine();
-  SearchReadsInput = 0;
-  BookClock = FuzzBookClock;
-  TransResize(1);
+  FuzzResetEngine();
   if (std::getenv("TARVIK_FUZZ_STDOUT") == nullptr) {
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) {
@@ -104,22 +111,18 @@ inline void FuzzInitOnce() {
   }
 }
 
-// Settings, weights, search parameters, tables and books as after start-up
-// without any file, so that every input starts from the same state.
-inline void FuzzResetEngine() {
-  SetDefaultSettings();
-  SetDefaultWeights();
-  SetDefaultSearchParams();
-  ClearOrderingTables();
-  ResetTimeControl();
-  AbortSearch = 0;
-  Pondering = 0;
-  SetupFromFen(GamePosition, START_FEN);
-  if (TransEntries != 65536) TransResize(1);
-  TransClear();
-  LearnTable.count = 0;
-  MainBookCount = 0;
-  GuideBookCount = 0;
+// Follows the book's choices from the start position for up to plies moves,
+// playing them as the book doctor does; quiet asks as the book doctor does,
+// else as "go" does.
+inline void FuzzWalkBook(int plies, bool quiet) {
+  Position pos;
+  SetupFromFen(pos, START_FEN);
+  for (int ply = 0; ply < plies; ply++) {
+    bool attention = false;
+    const Move move = quiet ? QuietProbeBook(pos, &attention) : ProbeBook(pos);
+    if (move == 0) return;
+    PlayBookMove(pos, move);
+  }
 }
 
 // The line cut into pieces as the command loop reads it: at every newline,

@@ -6,9 +6,11 @@
 #   fuzz/run_short.sh BUILD_DIR [SECONDS_PER_TARGET] [PARALLEL]
 #
 # SECONDS_PER_TARGET defaults to 20 and PARALLEL (targets fuzzed at once) to
-# 2, so the eight targets take about 80 s of fuzzing on two cores. Exits 1
-# when a target crashes, hangs (10 s per input), runs out of memory or hits
-# undefined behaviour; the input is then kept in BUILD_DIR/fuzz-artifacts/.
+# 2, so the eight targets take about 80 s of fuzzing on two cores. The build
+# uses CMAKE_BUILD_PARALLEL_LEVEL jobs (default: one a core), and
+# TARVIK_WERROR=ON makes its warnings errors. Exits 1 when a target crashes,
+# hangs (10 s per input), runs out of memory or hits undefined behaviour; the
+# input is then kept in BUILD_DIR/fuzz-artifacts/.
 # Exits 0 with a message when clang or its libFuzzer runtime is missing.
 set -uo pipefail
 
@@ -43,12 +45,13 @@ done
 
 echo "fuzz: building ${targets[*]} in $build"
 if ! CC=clang CXX=clang++ cmake -S "$repo" -B "$build" -DTARVIK_FUZZ=ON -DTARVIK_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/fuzz-configure.log" 2>&1; then
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_WERROR="${TARVIK_WERROR:-OFF}" \
+  >"$build/fuzz-configure.log" 2>&1; then
   cat "$build/fuzz-configure.log"
   echo "fuzz: configuring failed"
   exit 1
 fi
-if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/fuzz-build.log" 2>&1; then
+if ! cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}" >"$build/fuzz-build.log" 2>&1; then
   tail -n 50 "$build/fuzz-build.log"
   echo "fuzz: building failed"
   exit 1

@@ -1,15 +1,10 @@
 #include "board/movegen.h"
 
-#include "board/position.h"
+#include "board/board_internal.h"
 
 AttackCache Cache;
 
 namespace {
-
-const Bitboard FILE_A = 0x0101010101010101ULL;
-const Bitboard FILE_H = 0x8080808080808080ULL;
-const Bitboard RANK_2 = 0x000000000000FF00ULL;
-const Bitboard RANK_7 = 0x00FF000000000000ULL;
 
 // Shifts a set towards rank 8 (positive) or rank 1 (negative).
 inline Bitboard Shift(Bitboard b, int delta) {
@@ -74,6 +69,18 @@ Move* GeneratePieceMoves(const Position& pos, Move* list, Bitboard mask) {
   return EmitTargets(list, k, KingAttackTable[k] & mask);
 }
 
+// The right is held, the squares between king and rook are empty, and
+// neither the king's square nor the one it passes is attacked. The
+// destination is left to the legality test after the move.
+bool CastlingAllowed(const Position& pos, const CastlingRule& castling) {
+  if (!(pos.castle_flags & castling.right) || (Occupancy(pos) & castling.must_be_empty))
+    return false;
+  Bitboard safe = castling.must_be_safe;
+  while (safe)
+    if (IsAttacked(pos, PopLowest(safe), castling.colour ^ 1)) return false;
+  return true;
+}
+
 }  // namespace
 
 void InitAttackCache() {
@@ -102,39 +109,6 @@ int IsAttacked(const Position& pos, int s, int c) {
 int SideInCheck(const Position& pos) {
   int side = pos.side_to_move;
   return IsAttacked(pos, pos.king_square[side], side ^ 1);
-}
-
-int MoveIsLegal(const Position& pos, Move move, int in_check) {
-  const int side = pos.side_to_move;
-  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
-  // Out of check, a piece other than the king that stands on none of the
-  // king's lines cannot uncover an attack on it (en passant also removes the
-  // captured pawn, so it takes the full test).
-  const int own_king = pos.king_square[side];
-  if (!in_check && from != own_king && kind != MOVE_EN_PASSANT &&
-      !((EmptyBishopAttacks[own_king] | EmptyRookAttacks[own_king]) & SquareBit(from)))
-    return 1;
-  // The board as the move leaves it, as far as the enemy's attacks see it:
-  // the occupancy, and the enemy pieces without the one taken.
-  Bitboard occ = (Occupancy(pos) ^ SquareBit(from)) | SquareBit(to);
-  Bitboard enemy = pos.colour_bb[side ^ 1] & ~SquareBit(to);
-  if (kind == MOVE_CASTLE) {
-    const int rook_from = CastleRookFrom(from, to);
-    const int rook_to = CastleRookTo(from, to);
-    occ ^= SquareBit(rook_from) | SquareBit(rook_to);
-  } else if (kind == MOVE_EN_PASSANT) {
-    occ ^= SquareBit(to ^ 8);
-    enemy &= ~SquareBit(to ^ 8);
-  }
-  const int k = from == own_king ? to : own_king;
-  if (PawnAttackTable[side][k] & enemy & pos.type_bb[PAWN]) return 0;
-  if (KnightAttackTable[k] & enemy & pos.type_bb[KNIGHT]) return 0;
-  if (KingAttackTable[k] & enemy & pos.type_bb[KING]) return 0;
-  const Bitboard diagonal = enemy & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
-  if ((EmptyBishopAttacks[k] & diagonal) && (BishopAttacks(occ, k) & diagonal)) return 0;
-  const Bitboard straight = enemy & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
-  if ((EmptyRookAttacks[k] & straight) && (RookAttacks(occ, k) & straight)) return 0;
-  return 1;
 }
 
 int LeftKingAttacked(const Position& pos) {
@@ -177,22 +151,11 @@ Move* GenerateQuietMoves(const Position& pos, Move* list) {
   const Bitboard occ = Occupancy(pos);
   const Bitboard empty = ~occ;
 
-  // 1. Castling, short before long. Only the king's square and the square it
-  // passes are tested here; the destination is left to the legality test.
-  if (side == WHITE) {
-    if ((pos.castle_flags & CASTLE_WHITE_SHORT) && !(occ & 0x60ULL) && !IsAttacked(pos, 4, BLACK) &&
-        !IsAttacked(pos, 5, BLACK))
-      *list++ = MakeMoveWord(4, 6, MOVE_CASTLE);
-    if ((pos.castle_flags & CASTLE_WHITE_LONG) && !(occ & 0x0EULL) && !IsAttacked(pos, 4, BLACK) &&
-        !IsAttacked(pos, 3, BLACK))
-      *list++ = MakeMoveWord(4, 2, MOVE_CASTLE);
-  } else {
-    if ((pos.castle_flags & CASTLE_BLACK_SHORT) && !(occ & 0x6000000000000000ULL) &&
-        !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 61, WHITE))
-      *list++ = MakeMoveWord(60, 62, MOVE_CASTLE);
-    if ((pos.castle_flags & CASTLE_BLACK_LONG) && !(occ & 0x0E00000000000000ULL) &&
-        !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 59, WHITE))
-      *list++ = MakeMoveWord(60, 58, MOVE_CASTLE);
+  // 1. Castling, short before long.
+  for (int i = 2 * side; i < 2 * side + 2; i++) {
+    const CastlingRule& castling = CASTLING_RULES[i];
+    if (CastlingAllowed(pos, castling))
+      *list++ = MakeMoveWord(castling.king_from, castling.king_to, MOVE_CASTLE);
   }
 
   // 2. Double pushes, 3. single pushes.
@@ -230,24 +193,11 @@ int IsPseudoLegal(const Position& pos, Move move) {
 
   if (kind == MOVE_CASTLE) {
     if (type != KING) return 0;
-    const Bitboard occ = Occupancy(pos);
-    if (side == WHITE) {
-      if (from != 4) return 0;
-      if (to == 6)
-        return (pos.castle_flags & CASTLE_WHITE_SHORT) && !(occ & 0x60ULL) &&
-               !IsAttacked(pos, 4, BLACK) && !IsAttacked(pos, 5, BLACK);
-      if (to == 2)
-        return (pos.castle_flags & CASTLE_WHITE_LONG) && !(occ & 0x0EULL) &&
-               !IsAttacked(pos, 4, BLACK) && !IsAttacked(pos, 3, BLACK);
-      return 0;
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& castling = CASTLING_RULES[i];
+      if (from == castling.king_from && to == castling.king_to)
+        return CastlingAllowed(pos, castling);
     }
-    if (from != 60) return 0;
-    if (to == 62)
-      return (pos.castle_flags & CASTLE_BLACK_SHORT) && !(occ & 0x6000000000000000ULL) &&
-             !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 61, WHITE);
-    if (to == 58)
-      return (pos.castle_flags & CASTLE_BLACK_LONG) && !(occ & 0x0E00000000000000ULL) &&
-             !IsAttacked(pos, 60, WHITE) && !IsAttacked(pos, 59, WHITE);
     return 0;
   }
 
@@ -292,16 +242,17 @@ int IsPseudoLegal(const Position& pos, Move move) {
   return (attacks & SquareBit(to)) != 0;
 }
 
-int GenerateLegalMoves(Position& pos, Move* list) {
+int IsLegalMove(const Position& pos, Move move) {
+  return IsPseudoLegal(pos, move) && MoveIsLegal(pos, move, SideInCheck(pos));
+}
+
+int GenerateLegalMoves(const Position& pos, Move* list) {
   Move pseudo[MAX_MOVES];
   Move* end = GenerateCaptureMoves(pos, pseudo);
   end = GenerateQuietMoves(pos, end);
+  const int in_check = SideInCheck(pos);
   int count = 0;
-  for (Move* m = pseudo; m < end; m++) {
-    UndoInfo undo;
-    MakeMove(pos, *m, undo);
-    if (!LeftKingAttacked(pos)) list[count++] = *m;
-    UnmakeMove(pos, *m, undo);
-  }
+  for (Move* m = pseudo; m < end; m++)
+    if (MoveIsLegal(pos, *m, in_check)) list[count++] = *m;
   return count;
 }

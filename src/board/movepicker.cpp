@@ -1,8 +1,6 @@
 #include "board/movepicker.h"
 
 #include "board/exchange.h"
-#include "board/position.h"
-#include "eval/weights.h"
 
 int HistoryTable[12][64];
 
@@ -34,34 +32,15 @@ enum {
   STAGE_DONE = 8,
 };
 
-// Most valuable victim first, least valuable attacker next; non-capturing
-// promotions after every capture, the queen first among them.
 void ScoreCaptures(MovePicker& p) {
-  const Position& pos = *p.position;
-  for (int i = 0; i < p.end; i++) {
-    Move m = p.moves[i];
-    int target = pos.board[MoveTo(m)];
-    if (target != NO_PIECE)
-      p.values[i] = 6 * PieceType(target) - PieceType(pos.board[MoveFrom(m)]) + 5;
-    else if (IsPromotion(m))
-      p.values[i] = MoveKind(m) - 8;
-    else
-      p.values[i] = 5;  // en passant
-  }
+  for (int i = 0; i < p.end; i++) p.values[i] = CaptureOrderValue(*p.position, p.moves[i]);
 }
 
-// Pawn moves, king captures, a knight or bishop taking anything but a pawn,
-// and captures of a piece worth at least the capturer are always good; the
-// others must not lose material by the exchange test.
+// A capture that may lose material and does by the exchange test waits for
+// the end.
 bool IsLosingCapture(const Position& pos, Move m) {
-  int from = MoveFrom(m), to = MoveTo(m);
-  int mover = PieceType(pos.board[from]);
-  int victim = PieceType(pos.board[to]);
-  if (mover == PAWN) return false;
-  if ((mover == KNIGHT || mover == BISHOP) && victim != PAWN) return false;
-  if (PieceValue[victim] >= PieceValue[mover]) return false;
-  if (MoveKind(m) == MOVE_EN_PASSANT) return false;
-  return StaticExchange(pos, from, to) < BAD_CAPTURE_THRESHOLD;
+  return MayLoseMaterial(pos, m) &&
+         StaticExchange(pos, MoveFrom(m), MoveTo(m)) < BAD_CAPTURE_THRESHOLD;
 }
 
 void HalveHistory() {
@@ -174,6 +153,18 @@ Move PickNextMove(MovePicker& p, int threatened, int* label) {
     default:
       return 0;
   }
+}
+
+int PickLegalMoves(const Position& pos, Move* list, int max, bool (*allowed)(Move)) {
+  MovePicker picker;
+  InitMovePicker(picker, pos, 0, 0, 0);
+  const int in_check = SideInCheck(pos);
+  int count = 0, label = 0;
+  Move move;
+  while (count < max && (move = PickNextMove(picker, NO_SQUARE, &label)) != 0)
+    if ((allowed == nullptr || allowed(move)) && MoveIsLegal(pos, move, in_check))
+      list[count++] = move;
+  return count;
 }
 
 Move UpcomingMove(const MovePicker& p) {

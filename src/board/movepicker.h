@@ -3,9 +3,8 @@
 // losing. Quiet moves are generated only when no earlier move cut the node off.
 #pragma once
 
-#include "board/types.h"
-
-struct Position;
+#include "board/position.h"
+#include "eval/weights.h"
 
 // What the picker says about each move it hands out; the search bases its
 // reduction and pruning decisions on it.
@@ -21,6 +20,31 @@ enum {
 // Captures of a cheaper piece whose exchange result falls below this are
 // deferred to the end.
 enum { BAD_CAPTURE_THRESHOLD = -30 };
+
+// The ordering value of a capture or promotion, for the picker and the
+// quiescence search alike: most valuable victim first, least valuable
+// attacker next (pawn takes queen 29, king takes pawn 0); non-capturing
+// promotions after every capture, the queen first among them (-1 to -4);
+// en passant as a pawn taking a pawn (5).
+inline int CaptureOrderValue(const Position& pos, Move m) {
+  const int target = pos.board[MoveTo(m)];
+  if (target != NO_PIECE) return 6 * PieceType(target) - PieceType(pos.board[MoveFrom(m)]) + 5;
+  if (IsPromotion(m)) return MoveKind(m) - 8;
+  return 5;
+}
+
+// Whether a capture can lose material by the piece values, so that only the
+// exchange test can tell: pawn moves, king captures, a knight or bishop
+// taking anything but a pawn, captures of a piece worth at least the
+// capturer and en passant cannot.
+inline bool MayLoseMaterial(const Position& pos, Move m) {
+  const int mover = PieceType(pos.board[MoveFrom(m)]);
+  const int victim = PieceType(pos.board[MoveTo(m)]);
+  if (mover == PAWN) return false;
+  if ((mover == KNIGHT || mover == BISHOP) && victim != PAWN) return false;
+  if (PieceValue[victim] >= PieceValue[mover]) return false;
+  return MoveKind(m) != MOVE_EN_PASSANT;
+}
 
 // Quiet-move history by moving piece code and destination square. Raised by
 // the search on quiet cut-offs; the picker halves the whole table when an
@@ -55,6 +79,11 @@ void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Mov
 // moves are left. threatened is the square of an own piece under threat (64
 // for none). The position must be the same at every call.
 Move PickNextMove(MovePicker& picker, int threatened, int* label);
+
+// Legal moves of the position in the picker's order (no hash move, no
+// killers, no threatened square), up to max of them, leaving out those that
+// allowed (when given) refuses; returns the count.
+int PickLegalMoves(const Position& pos, Move* list, int max, bool (*allowed)(Move) = nullptr);
 
 // The move the picker will look at next once its order is fixed (captures,
 // quiet moves and deferred captures after their generation), else 0. Only a

@@ -5,14 +5,14 @@
 uint64_t Perft(Position& pos, int depth) {
   if (depth <= 0) return 1;
   Move moves[MAX_MOVES];
-  Move* end = GenerateCaptureMoves(pos, moves);
-  end = GenerateQuietMoves(pos, end);
+  const int count = GenerateLegalMoves(pos, moves);
+  if (depth == 1) return count;
   uint64_t nodes = 0;
-  for (Move* m = moves; m < end; m++) {
+  for (int i = 0; i < count; i++) {
     UndoInfo undo;
-    MakeMove(pos, *m, undo);
-    if (!LeftKingAttacked(pos)) nodes += depth == 1 ? 1 : Perft(pos, depth - 1);
-    UnmakeMove(pos, *m, undo);
+    MakeMove(pos, moves[i], undo);
+    nodes += Perft(pos, depth - 1);
+    UnmakeMove(pos, moves[i], undo);
   }
   return nodes;
 }

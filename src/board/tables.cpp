@@ -1,5 +1,7 @@
 #include "board/tables.h"
 
+#include "board/board_internal.h"
+
 const char PIECE_LETTERS[13] = "PpNnBbRrQqKk";
 
 int BitIndex[64];
@@ -106,13 +108,13 @@ void InitBoardTables() {
     EmptyBishopAttacks[s] = DiagAttackTable[s][0] | AntiDiagAttackTable[s][0];
   }
 
+  // A move from or to a king's or rook's home square ends the rights that
+  // need that piece at home.
   for (int s = 0; s < 64; s++) CastleRightsMask[s] = 15;
-  CastleRightsMask[0] = 13;   // a1
-  CastleRightsMask[4] = 12;   // e1
-  CastleRightsMask[7] = 14;   // h1
-  CastleRightsMask[56] = 7;   // a8
-  CastleRightsMask[60] = 3;   // e8
-  CastleRightsMask[63] = 11;  // h8
+  for (const CastlingRule& castling : CASTLING_RULES) {
+    CastleRightsMask[castling.king_from] &= ~castling.right;
+    CastleRightsMask[castling.rook_from] &= ~castling.right;
+  }
 
   // The key values are part of the book file format: never change the
   // generator or the draw order.

@@ -1,5 +1,6 @@
-// Lookup tables built once at start-up: line masks, attack tables for every
-// piece kind, the castle-rights mask and the Zobrist keys.
+// Lookup tables built once at start-up (line masks, attack tables for every
+// piece kind, the castle-rights mask and the Zobrist keys) and the castling
+// rules they and the rest of the board are built from.
 #pragma once
 
 #include "board/types.h"
@@ -22,6 +23,41 @@ extern Bitboard EmptyBishopAttacks[64];
 extern Bitboard EmptyRookAttacks[64];
 
 extern int CastleRightsMask[64];
+
+// One castling move: the right that allows it, its letter in FEN, the
+// king's and the rook's squares, the squares between them that must be
+// empty, and the squares that must not be attacked (the king's own and the
+// one it passes; its destination is left to the legality test after the
+// move). The rook's presence is implied by the right.
+struct CastlingRule {
+  int colour;
+  int right;
+  char letter;
+  int king_from, king_to;
+  int rook_from, rook_to;
+  Bitboard must_be_empty;
+  Bitboard must_be_safe;
+};
+
+// By the right's bit number: white short, white long, black short, black
+// long (the order of the FEN letters, and short before long for each side).
+// clang-format off
+inline constexpr CastlingRule CASTLING_RULES[4] = {
+  {WHITE, CASTLE_WHITE_SHORT, 'K', E1, G1, H1, F1, SquareBit(F1) | SquareBit(G1),
+   SquareBit(E1) | SquareBit(F1)},
+  {WHITE, CASTLE_WHITE_LONG, 'Q', E1, C1, A1, D1, SquareBit(B1) | SquareBit(C1) | SquareBit(D1),
+   SquareBit(E1) | SquareBit(D1)},
+  {BLACK, CASTLE_BLACK_SHORT, 'k', E8, G8, H8, F8, SquareBit(F8) | SquareBit(G8),
+   SquareBit(E8) | SquareBit(F8)},
+  {BLACK, CASTLE_BLACK_LONG, 'q', E8, C8, A8, D8, SquareBit(B8) | SquareBit(C8) | SquareBit(D8),
+   SquareBit(E8) | SquareBit(D8)},
+};
+// clang-format on
+
+// The rule of a castling move, by the king's destination (g1, c1, g8, c8).
+inline const CastlingRule& CastlingRuleOf(int king_to) {
+  return CASTLING_RULES[2 * (king_to >> 5) + (FileOf(king_to) == 2)];
+}
 
 extern uint64_t PieceKey[12][64];
 extern uint64_t CastleKey[16];

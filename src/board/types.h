@@ -24,6 +24,28 @@ inline int MakePiece(int colour, int type) {
   return type * 2 + colour;
 }
 
+// Square names, a1 = 0 .. h8 = 63.
+// clang-format off
+enum : int {
+  A1 = 0, B1, C1, D1, E1, F1, G1, H1,
+  A2, B2, C2, D2, E2, F2, G2, H2,
+  A3, B3, C3, D3, E3, F3, G3, H3,
+  A4, B4, C4, D4, E4, F4, G4, H4,
+  A5, B5, C5, D5, E5, F5, G5, H5,
+  A6, B6, C6, D6, E6, F6, G6, H6,
+  A7, B7, C7, D7, E7, F7, G7, H7,
+  A8, B8, C8, D8, E8, F8, G8, H8,
+};
+// clang-format on
+
+// Files and ranks as sets; the other files and ranks are these shifted.
+const Bitboard FILE_A = 0x0101010101010101ULL;
+const Bitboard FILE_H = FILE_A << 7;
+const Bitboard RANK_1 = 0xFFULL;
+const Bitboard RANK_2 = RANK_1 << 8;
+const Bitboard RANK_7 = RANK_1 << 48;
+const Bitboard RANK_8 = RANK_1 << 56;
+
 inline int FileOf(int square) {
   return square & 7;
 }
@@ -50,6 +72,8 @@ enum {
   MOVE_PROMOTE_QUEEN = 7,
 };
 
+enum { NO_MOVE = 0 };
+
 inline int MoveFrom(Move m) {
   return m & 63;
 }
@@ -58,14 +82,6 @@ inline int MoveTo(Move m) {
 }
 inline int MoveKind(Move m) {
   return m >> 12;
-}
-// The rook's squares of a castling move from the king's from and to squares
-// (short castling goes to the right).
-inline int CastleRookFrom(int from, int to) {
-  return to > from ? from + 3 : from - 4;
-}
-inline int CastleRookTo(int from, int to) {
-  return to > from ? to - 1 : to + 1;
 }
 inline bool IsPromotion(Move m) {
   return (m & 0x4000) != 0;
@@ -80,12 +96,21 @@ inline Move MakeMoveWord(int from, int to, int kind) {
 enum { MAX_MOVES = 384 };
 enum { MAX_PLY = 64 };
 
+// Scores, from the side to move's view. Being mated n plies from the root
+// scores n - SCORE_MATE; a score of SCORE_MATE_BOUND or more (or of minus
+// that or less) is a mate, and every other score, the evaluation's among
+// them, lies within plus or minus SCORE_NON_MATE_MAX.
 enum {
   SCORE_INFINITE = 32765,
   SCORE_MATE = 32000,
   SCORE_MATE_BOUND = 30000,
+  SCORE_NON_MATE_MAX = SCORE_MATE_BOUND - 1,
   SCORE_DRAW = 0,
 };
+
+inline bool IsMateScore(int score) {
+  return score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND;
+}
 
 enum { DEPTH_UNIT = 4 };
 
@@ -121,6 +146,6 @@ inline int PopCount(Bitboard b) {
 #endif
 }
 
-inline Bitboard SquareBit(int square) {
+inline constexpr Bitboard SquareBit(int square) {
   return 1ULL << square;
 }

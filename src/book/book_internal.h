@@ -18,12 +18,6 @@ inline int32_t AddFrequency(int32_t frequency, int32_t weight) {
   return (int32_t)((uint32_t)frequency + (uint32_t)weight);
 }
 
-// A move the books may record, offer or play in the position: pseudo-legal
-// and not leaving the mover's own king attacked. A pseudo-legal move can
-// ignore a check, and the king capture that may follow leaves a position
-// without a king, which nothing after it can handle.
-bool IsLegalBookMove(Position& pos, Move move);
-
 // Plays a book move on a scratch position and starts its key history afresh
 // after an irreversible move.
 void PlayBookMove(Position& pos, Move move);

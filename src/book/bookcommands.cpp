@@ -115,7 +115,7 @@ void FeedLine(const char* text, FeedSide side) {
     text = NextWord(text, word, sizeof(word));
     if (word[0] == 0) return;
     const Move move = TextToMove(scratch, word);
-    if (!IsLegalBookMove(scratch, move)) return;
+    if (!IsLegalMove(scratch, move)) return;
     if (side == FEED_BOTH || (side == FEED_WHITE) == (scratch.side_to_move == WHITE))
       RecordFeedMove(BookKey(scratch), move, word);
     PlayBookMove(scratch, move);

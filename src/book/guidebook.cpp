@@ -36,7 +36,7 @@ void ReadGuideLine(const char* line) {
     line = NextWord(line, word, sizeof(word));
     if (word[0] == 0) return;
     const Move move = TextToMove(scratch, word);
-    if (!IsLegalBookMove(scratch, move)) return;
+    if (!IsLegalMove(scratch, move)) return;
     AddGuideWeight(BookKey(scratch), move, GuideWordWeight(word));
     PlayBookMove(scratch, move);
   }
@@ -83,7 +83,7 @@ Move GuideBookStep(Position& game, bool quiet, bool* found) {
   BookCandidate candidates[BOOK_CANDIDATES];
   int count = 0;
   for (int i = 0; i < GuideBookCount && count < BOOK_CANDIDATES; i++) {
-    if (GuideBook[i].key != k || !IsLegalBookMove(game, GuideBook[i].move)) continue;
+    if (GuideBook[i].key != k || !IsLegalMove(game, GuideBook[i].move)) continue;
     const int64_t frequency = GuideBook[i].frequency;
     candidates[count].move = GuideBook[i].move;
     candidates[count].weight = frequency >= 1 ? frequency + 20 : -1;

@@ -43,7 +43,7 @@ int CollectMainCandidates(Position& game, BookCandidate* candidates) {
   int count = 0;
   for (int i = start; i < n && MainBook[i].key <= k; i++) {
     if (MainBook[i].key != k || count == BOOK_CANDIDATES) continue;
-    if (!IsLegalBookMove(game, MainBook[i].move)) continue;
+    if (!IsLegalMove(game, MainBook[i].move)) continue;
     candidates[count].move = MainBook[i].move;
     candidates[count].weight = MainBook[i].frequency;
     count++;
@@ -133,15 +133,6 @@ void SeedBookRandom(uint32_t seed) {
 int NextBookRandom() {
   RandomState = RandomState * 1103515245u + 12345u;
   return (int)((RandomState >> 16) & 0x7FFF);
-}
-
-bool IsLegalBookMove(Position& pos, Move move) {
-  if (!IsPseudoLegal(pos, move)) return false;
-  UndoInfo undo;
-  MakeMove(pos, move, undo);
-  const bool legal = !LeftKingAttacked(pos);
-  UnmakeMove(pos, move, undo);
-  return legal;
 }
 
 void PlayBookMove(Position& pos, Move move) {

@@ -17,22 +17,6 @@ namespace {
 const int DROP_MARGIN = 50;
 const int CANDIDATE_PLIES = 8;
 
-// Every legal move of the position, in the move picker's order (no hash
-// move, no killers). The report lists its lines in this order.
-int ListMovesForReport(Position& pos, Move* list) {
-  MovePicker picker;
-  InitMovePicker(picker, pos, 0, 0, 0);
-  int count = 0, label = 0;
-  Move move;
-  while ((move = PickNextMove(picker, NO_SQUARE, &label)) != 0) {
-    UndoInfo undo;
-    MakeMove(pos, move, undo);
-    if (!LeftKingAttacked(pos)) list[count++] = move;
-    UnmakeMove(pos, move, undo);
-  }
-  return count;
-}
-
 bool IsCandidate(Move move, const Move* candidates, int count) {
   for (int i = 0; i < count; i++)
     if (candidates[i] == move) return true;
@@ -105,8 +89,9 @@ void JudgeBookCandidate(Position& game, BookCandidate& candidate, int floor, int
 }
 
 bool ReportMissingBookMoves(Position& pos, const Move* candidates, int count) {
+  // The report lists its lines in the move picker's order.
   Move list[MAX_MOVES];
-  const int n = ListMovesForReport(pos, list);
+  const int n = PickLegalMoves(pos, list, MAX_MOVES);
   bool printed = false;
   for (int i = 0; i < n; i++) {
     UndoInfo undo;

@@ -41,25 +41,8 @@ struct PawnHashEntry {
 enum { PAWN_HASH_SIZE = 512 };
 extern PawnHashEntry PawnHash[PAWN_HASH_SIZE];
 
-// Square names, a1 = 0 .. h8 = 63.
-// clang-format off
-enum : int {
-  A1 = 0, B1, C1, D1, E1, F1, G1, H1,
-  A2, B2, C2, D2, E2, F2, G2, H2,
-  A3, B3, C3, D3, E3, F3, G3, H3,
-  A4, B4, C4, D4, E4, F4, G4, H4,
-  A5, B5, C5, D5, E5, F5, G5, H5,
-  A6, B6, C6, D6, E6, F6, G6, H6,
-  A7, B7, C7, D7, E7, F7, G7, H7,
-  A8, B8, C8, D8, E8, F8, G8, H8,
-};
-// clang-format on
+enum { TEMPO = 5, LAZY_MARGIN = 180, FULL_SCALE = 64, PHASE_CAP = 24 };
 
-enum { TEMPO = 5, LAZY_MARGIN = 180, FULL_SCALE = 64, PHASE_CAP = 24, EVAL_LIMIT = 29999 };
-
-const Bitboard FILE_A = 0x0101010101010101ULL;
-const Bitboard FILE_H = FILE_A << 7;
-const Bitboard RANK_1 = 0xFFULL;
 // The colour of h1, and the colour of a1.
 const Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
 const Bitboard DARK_SQUARES = ~LIGHT_SQUARES;

@@ -43,8 +43,8 @@ inline int PawnCount(int n) {
 // Adds the noise and brings the result into the evaluation's range.
 inline int AddNoiseAndClamp(const Position& pos, int r, int divisor) {
   int64_t v = (int64_t)r + StrengthNoise(pos, divisor);
-  if (v < -EVAL_LIMIT) return -EVAL_LIMIT;
-  if (v > EVAL_LIMIT) return EVAL_LIMIT;
+  if (v < -SCORE_NON_MATE_MAX) return -SCORE_NON_MATE_MAX;
+  if (v > SCORE_NON_MATE_MAX) return SCORE_NON_MATE_MAX;
   return (int)v;
 }
 

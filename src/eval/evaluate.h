@@ -8,8 +8,8 @@ struct Position;
 // start-up, after InitBoardTables.
 void InitEvalTables();
 
-// Full evaluation from the side to move's view, within -29999..29999. The
-// window only serves the lazy cut.
+// Full evaluation from the side to move's view, within plus or minus
+// SCORE_NON_MATE_MAX. The window only serves the lazy cut.
 int Evaluate(const Position& pos, int alpha, int beta);
 
 // Reduced evaluation (material, pawns, piece-square values, tempo, draw

@@ -1,11 +1,12 @@
 #include "eval/weights.h"
 
-int PieceValue[7] = {0, 325, 335, 500, 975, 0, 0};
+int PieceValue[7] = {DEFAULT_PIECE_VALUE[0], DEFAULT_PIECE_VALUE[1], DEFAULT_PIECE_VALUE[2],
+                     DEFAULT_PIECE_VALUE[3], DEFAULT_PIECE_VALUE[4], DEFAULT_PIECE_VALUE[5],
+                     DEFAULT_PIECE_VALUE[6]};
 EvalWeights Weights;
 
 void SetDefaultWeights() {
-  static const int defaults[7] = {0, 325, 335, 500, 975, 0, 0};
-  for (int t = 0; t < 7; t++) PieceValue[t] = defaults[t];
+  for (int t = 0; t < 7; t++) PieceValue[t] = DEFAULT_PIECE_VALUE[t];
   EvalWeights w = {};
   w.own_mobility = 110;
   w.opp_mobility = 100;

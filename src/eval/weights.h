@@ -2,8 +2,14 @@
 // the fixed weights kept beside them.
 #pragma once
 
-// Piece value by type (pawn and king 0; NO_TYPE 0). Pawns get their material
-// value by count in the evaluation.
+// Piece values by type as the engine starts (pawn and king 0; NO_TYPE 0).
+// Pawns get their material value by count in the evaluation. The four
+// piece-value options change PieceValue; what is tied to the defaults (the
+// quiescence search's delta margins, the null move's material floor)
+// reads this table instead.
+inline constexpr int DEFAULT_PIECE_VALUE[7] = {0, 325, 335, 500, 975, 0, 0};
+
+// Piece value by type, as the options set it.
 extern int PieceValue[7];
 
 struct EvalWeights {

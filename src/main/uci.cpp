@@ -25,7 +25,6 @@ namespace {
 // Command words and go tokens are cut to 79 characters; no command or token
 // is that long, so a longer word matches nothing.
 enum { WORD_SIZE = 80 };
-enum { DEFAULT_HASH_MB = 16 };
 
 void UciCommand() {
   std::printf("id name Tarvik 0.17a VQ\n");
@@ -120,13 +119,13 @@ void InitEngine() {
   ResetTimeControl();
   // 2. User mode and combo lists.
   ReadConfigFile("tarvik.ini");
-  // 3.
+  // 3. Empty move-ordering tables.
   ClearOrderingTables();
-  // 4.
+  // 4. Learned scores.
   LoadLearnFile("lrn.dat");
-  // 5.
+  // 5. Note the clock.
   TimeControl.start_time = ClockMs();
-  // 6. - 7.
+  // 6. - 7. The main book and the guide book.
   LoadMainBook();
   LoadGuideBook("guidebook.txt");
   BookVerificationSearch = VerificationSearch;
@@ -135,10 +134,10 @@ void InitEngine() {
   // the C library's stdin buffer is never used.
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
-  // 9.
+  // 9. The initial position.
   SetupFromFen(GamePosition, START_FEN);
-  // 10.
-  TransResize(DEFAULT_HASH_MB);
+  // 10. The transposition table.
+  TransResize(TRANS_DEFAULT_MB);
 }
 
 bool HandleCommandLine(char* line) {

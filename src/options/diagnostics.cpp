@@ -43,5 +43,5 @@ void PrintPosition(const Position& pos) {
 }
 
 void PrintEvaluation(const Position& pos) {
-  std::printf(" %d \n", Evaluate(pos, -32000, 32000));
+  std::printf(" %d \n", Evaluate(pos, -SCORE_MATE, SCORE_MATE));
 }

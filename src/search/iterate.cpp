@@ -25,7 +25,7 @@ namespace {
 // moved on by two plies since the last search).
 void AgeOrderingTables() {
   for (int from = 0; from < 64; from++)
-    for (int to = 0; to < 64; to++) FromToHistory[from][to] = 100;
+    for (int to = 0; to < 64; to++) FromToHistory[from][to] = FROM_TO_START;
   for (int piece = 0; piece < 12; piece++)
     for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 16;
   for (int ply = 0; ply < MAX_PLY - 2; ply++) {
@@ -34,40 +34,15 @@ void AgeOrderingTables() {
   }
 }
 
-// A pseudo-legal move that does not leave the own king attacked.
-bool IsLegalMove(Position& pos, Move move) {
-  UndoInfo undo;
-  MakeMove(pos, move, undo);
-  bool legal = !LeftKingAttacked(pos);
-  UnmakeMove(pos, move, undo);
-  return legal;
-}
-
-// Legal moves of the root (those a searchmoves list allows), counted up to 3.
-int CountRootMoves(Position& pos) {
-  MovePicker picker;
-  InitMovePicker(picker, pos, 0, 0, 0);
-  int count = 0, label = 0;
-  Move move;
-  while (count < 3 && (move = PickNextMove(picker, NO_SQUARE, &label)) != 0) {
-    if (!IsAllowedRootMove(move)) continue;
-    UndoInfo undo;
-    MakeMove(pos, move, undo);
-    if (!LeftKingAttacked(pos)) count++;
-    UnmakeMove(pos, move, undo);
-  }
-  return count;
-}
-
 }  // namespace
 
 void Iterate(Position& pos) {
   TimeLimits& tc = TimeControl;
 
-  // 1. - 3.
+  // 1. - 3. Age the move-ordering tables.
   AgeOrderingTables();
 
-  // 4.
+  // 4. A new table date, the node counter and the clock.
   TransDate = (TransDate + 1) & 255;
   NodeCount = 0;
   AbortSearch = 0;
@@ -93,10 +68,11 @@ void Iterate(Position& pos) {
     AbortSearch = 0;
   }
 
-  // 6. - 7.
+  // 6. - 7. Count the root moves: with fewer than two, one ply is enough.
   RootLine[0] = 0;
   RootScore = 0;
-  const int legal = CountRootMoves(pos);
+  Move first_moves[3];
+  const int legal = PickLegalMoves(pos, first_moves, 3, IsAllowedRootMove);
   long long depth_cap = (long long)tc.depth * DEPTH_UNIT;
   if (legal < 2) depth_cap = 4 * DEPTH_UNIT;
 
@@ -106,7 +82,7 @@ void Iterate(Position& pos) {
   // when nothing else can end it (Analyse on).
   tc.iteration_limit = tc.normal_limit >= 0 ? (int)(3LL * tc.normal_limit / 4) : 999999000;
 
-  // 9.
+  // 9. The evaluation's own and opponent percentages.
   AssignSidePercentages(pos.side_to_move);
 
   // 10. A depth below one ply still gets the first iteration, so that every
@@ -120,7 +96,7 @@ void Iterate(Position& pos) {
   // (The second test only keeps an absurd depth request from running the
   // iteration counter past the int range.)
   while (legal > 0 && RootDepth <= depth_cap && RootDepth <= INT_MAX - DEPTH_UNIT) {
-    // 11.
+    // 11. Announce the iteration.
     if (Options.verbose) ReportIterationStart();
 
     // 12. - 13. Aspiration window around the last score; widened once on
@@ -160,7 +136,7 @@ void Iterate(Position& pos) {
     }
     if (NodeBudgetSpent()) break;
 
-    // 16.
+    // 16. One ply deeper.
     RootDepth += DEPTH_UNIT;
   }
 
@@ -169,7 +145,7 @@ void Iterate(Position& pos) {
   if (Pondering && !AbortSearch) WaitWhilePondering();
   if (tc.infinite && !AbortSearch) WaitForStop();
 
-  // 17.
+  // 17. The bestmove line.
   ReportBestMove(RootLine);
 }
 

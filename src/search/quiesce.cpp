@@ -16,8 +16,14 @@ namespace {
 
 // The most a capture of this piece type (NO_TYPE: en passant or a plain
 // promotion) can plausibly gain, with a margin: the default piece values plus
-// 150. Deliberately fixed: changing a piece-value option leaves it alone.
-const int DeltaValue[7] = {150, 475, 485, 650, 1125, 0, 150};
+// DELTA_MARGIN, and nothing for a king. Deliberately fixed: changing a
+// piece-value option leaves it alone.
+const int DELTA_MARGIN = 150;
+constexpr int DeltaOf(int type) {
+  return type == KING ? 0 : DEFAULT_PIECE_VALUE[type] + DELTA_MARGIN;
+}
+const int DeltaValue[7] = {DeltaOf(PAWN),  DeltaOf(KNIGHT), DeltaOf(BISHOP), DeltaOf(ROOK),
+                           DeltaOf(QUEEN), DeltaOf(KING),   DeltaOf(NO_TYPE)};
 
 }  // namespace
 
@@ -50,13 +56,13 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
       MoveKind(hash_move) != MOVE_DOUBLE_PUSH && IsPseudoLegal(pos, hash_move))
     TransPrefetch(KeyAfterMove(pos, hash_move));
 
-  // 3.
+  // 3. An aborted search unwinds.
   if (AbortSearch) return 0;
 
-  // 4.
+  // 4. A repetition is a draw.
   if (pos.reversible_plies > 3 && IsRepetition(pos)) return 0;
 
-  // 5.
+  // 5. The line cannot grow any longer.
   if (ply > MAX_PLY - 2) return static_eval;
 
   // 6. Stand pat.
@@ -69,17 +75,8 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   Move moves[MAX_MOVES];
   int values[MAX_MOVES];
   const int count = (int)(GenerateCaptureMoves(pos, moves) - moves);
-  for (int i = 0; i < count; i++) {
-    const Move m = moves[i];
-    const int target = pos.board[MoveTo(m)];
-    if (target != NO_PIECE)
-      values[i] = PieceType(target) * 6 + 5 - PieceType(pos.board[MoveFrom(m)]);
-    else if (IsPromotion(m))
-      values[i] = MoveKind(m) - 8;
-    else
-      values[i] = 5;
-    if (m == hash_move) values[i] += 1000;
-  }
+  for (int i = 0; i < count; i++)
+    values[i] = CaptureOrderValue(pos, moves[i]) + (moves[i] == hash_move ? 1000 : 0);
 
   // 8. The best remaining move comes first; equal values keep their order.
   SortByValue(moves, values, count);
@@ -88,15 +85,13 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   for (int next = 0; next < count; next++) {
     const Move move = moves[next];
     const int from = MoveFrom(move), to = MoveTo(move);
-    const int mover = PieceType(pos.board[from]);
     const int victim = PieceType(pos.board[to]);
 
     // 9.1 Delta pruning: even winning the piece cannot reach alpha.
     if (best + DeltaValue[victim] < alpha) continue;
 
     // 9.2 Exchange pruning of captures of cheaper pieces that lose material.
-    if (mover != PAWN && !((mover == KNIGHT || mover == BISHOP) && victim != PAWN) &&
-        PieceValue[victim] < PieceValue[mover] && MoveKind(move) != MOVE_EN_PASSANT &&
+    if (MayLoseMaterial(pos, move) &&
         StaticExchange(pos, from, to) < -SearchParams.bad_capture_margin)
       continue;
 
@@ -110,18 +105,18 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
       continue;
     }
 
-    // 9.4 - 9.5
+    // 9.4 - 9.5 Search the capture; an aborted search unwinds.
     int score = -Quiesce(pos, ply + 1, -beta, -alpha, line);
     UnmakeMove(pos, move, undo);
     if (AbortSearch) return 0;
 
-    // 9.6
+    // 9.6 Cut-off.
     if (score >= beta) {
       TransStore(pos.key, move, score, BOUND_LOWER, 1, ply);
       return score;
     }
 
-    // 9.7
+    // 9.7 A new best capture; above alpha it becomes the line.
     if (score > best) {
       best = score;
       if (score > alpha) {
@@ -131,10 +126,10 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
     }
   }
 
-  // 10.
+  // 10. Store the result: exact with a line, else an upper bound.
   if (pv[0] != 0)
     TransStore(pos.key, pv[0], best, BOUND_EXACT, 1, ply);
   else
-    TransStore(pos.key, 0, best, BOUND_UPPER, 1, ply);
+    TransStore(pos.key, NO_MOVE, best, BOUND_UPPER, 1, ply);
   return best;
 }

@@ -30,12 +30,9 @@ void PrintSearchInfo(int score, const Move* pv) {
   text[len] = 0;
   const char* kind = "cp";
   int value = score;
-  if (score > 29999) {
+  if (IsMateScore(score)) {
     kind = "mate";
-    value = (32001 - score) / 2;
-  } else if (score < -29999) {
-    kind = "mate";
-    value = (-score - 32000) / 2;
+    value = score > 0 ? (SCORE_MATE + 1 - score) / 2 : (-score - SCORE_MATE) / 2;
   }
   int elapsed = ElapsedMs();
   std::printf("info depth %d time %d nodes %u nps %lu score %s %d pv %s\n", RootDepth / 4, elapsed,

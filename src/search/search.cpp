@@ -22,8 +22,48 @@ int RootDepth = DEPTH_UNIT;
 namespace {
 
 const int NO_EVAL = -32767;
-// Scores beyond these are mate scores or windows that contain them.
-const int WIN_BOUND = 29998;
+// A window whose bounds lie within this holds no mate score.
+const int WIN_BOUND = SCORE_NON_MATE_MAX - 1;
+
+// Reverse futility: a node at most this deep whose evaluation is this far
+// above beta per depth unit is not searched.
+const int REVERSE_FUTILITY_DEPTH = 3 * DEPTH_UNIT;
+const int REVERSE_FUTILITY_MARGIN = 40;
+
+// Null move: tried only with more piece material than a lone knight; the
+// pass is searched this much shallower, less a quarter of what is left; a
+// cut-off with less piece material than NULL_VERIFY_MATERIAL (zugzwang is
+// likely) is confirmed by a search of the node itself, a ply shallower still.
+const int NULL_MIN_MATERIAL = DEFAULT_PIECE_VALUE[KNIGHT];
+const int NULL_REDUCTION = 3 * DEPTH_UNIT;
+const int NULL_VERIFY_MATERIAL = 1600;
+const int NULL_VERIFY_REDUCTION = DEPTH_UNIT;
+
+// Internal iterative deepening: PV nodes from this depth on, searched this
+// much shallower.
+const int IID_MIN_DEPTH = 4 * DEPTH_UNIT;
+const int IID_REDUCTION = 2 * DEPTH_UNIT;
+
+// Late moves of non-PV nodes. At shallow depths moves after the first
+// LMP_MIN_SEARCHED are pruned when their from/to counter says they often
+// fail, and all moves after LMP_MAX_SEARCHED. Deeper, quiet moves are
+// reduced by LMR_QUIET_REDUCTION and one unit more for each LMRstep moves
+// beyond LMRbase (up to LMR_QUIET_STEPS more), bad captures by
+// LMR_BAD_CAPTURE_REDUCTION.
+const int LMP_MIN_SEARCHED = 12;
+const int LMP_MAX_SEARCHED = 20;
+const int LMR_QUIET_REDUCTION = 5;
+const int LMR_QUIET_STEPS = 4;
+const int LMR_BAD_CAPTURE_REDUCTION = 2;
+
+// The from/to counter: every searched move lowers its entry by
+// FROM_TO_TRIED, a quiet move that cuts off (or ends as a PV node's best)
+// raises it by FROM_TO_BONUS, and a reduced move gets FROM_TO_REDUCED. Only
+// moves at FROM_TO_FAILING or below are pruned late or reduced.
+const int FROM_TO_TRIED = 1;
+const int FROM_TO_BONUS = 8;
+const int FROM_TO_REDUCED = 51;
+const int FROM_TO_FAILING = 49;
 
 inline bool OnEdge(int square) {
   int f = FileOf(square), r = RankOf(square);
@@ -31,7 +71,8 @@ inline bool OnEdge(int square) {
 }
 
 inline int ClampScore(int score) {
-  return score < -29999 ? -29999 : (score > 29999 ? 29999 : score);
+  if (score < -SCORE_NON_MATE_MAX) return -SCORE_NON_MATE_MAX;
+  return score > SCORE_NON_MATE_MAX ? SCORE_NON_MATE_MAX : score;
 }
 
 // Rewards a quiet move that cut the node off or ended as its best move;
@@ -39,7 +80,7 @@ inline int ClampScore(int score) {
 void GoodMoveUpdate(const Position& pos, Move move, int ply, int depth) {
   int from = MoveFrom(move), to = MoveTo(move);
   if (pos.board[to] != NO_PIECE || IsPromotion(move) || MoveKind(move) == MOVE_EN_PASSANT) return;
-  FromToHistory[from][to] += 8;
+  FromToHistory[from][to] += FROM_TO_BONUS;
   int plies = depth / DEPTH_UNIT;
   HistoryTable[pos.board[from]][to] += plies * plies;
   if (move != KillerMoves[ply][0]) {
@@ -112,16 +153,17 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   // this node evaluates: the one after a pass and the one after the hash
   // move.
   const bool null_candidate = !is_pv && sp.null_move && !after_null && !in_check &&
-                              beta <= WIN_BOUND && pos.material[side] > 325 &&
+                              beta <= WIN_BOUND && pos.material[side] > NULL_MIN_MATERIAL &&
                               depth >= sp.null_depth;
   if (null_candidate) TransPrefetch(KeyAfterNullMove(pos));
   if (hash_move != 0 && IsPseudoLegal(pos, hash_move)) TransPrefetch(KeyAfterMove(pos, hash_move));
 
   // 11. Reverse futility: far enough above beta, a shallow node is not
   // searched.
-  if (!is_pv && depth <= 3 * DEPTH_UNIT && beta <= WIN_BOUND && !in_check) {
+  if (!is_pv && depth <= REVERSE_FUTILITY_DEPTH && beta <= WIN_BOUND && !in_check) {
     eval = EvaluateFast(pos);
-    if (eval - 40 * depth >= beta) return eval - 40 * depth;
+    const int margin = REVERSE_FUTILITY_MARGIN * depth;
+    if (eval - margin >= beta) return eval - margin;
   }
 
   // 12. Null move: if passing still holds beta, the node is cut off. With
@@ -134,16 +176,19 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
         UndoInfo undo;
         MakeNullMove(pos, undo);
         TransPrefetch(pos.key);
-        const int null_depth = (depth - 12) - (depth - 12) / 4;
-        int score = -Search(pos, ply + 1, -beta, -beta + 1, null_depth, 0, 1, 0, line);
+        const int rest = depth - NULL_REDUCTION;
+        const int null_depth = rest - rest / 4;
+        int score =
+            -Search(pos, ply + 1, -beta, -beta + 1, null_depth, NOT_PV, AFTER_NULL, NO_MOVE, line);
         Move reply = TransMove(pos.key);
         if (reply != 0) threat = MoveTo(reply);
         UnmakeNullMove(pos, undo);
         if (AbortSearch) return 0;
         if (score >= beta) {
           bool holds = true;
-          if (pos.material[side] < 1600) {
-            int verified = Search(pos, ply, alpha, beta, null_depth - 4, 0, 0, 0, line);
+          if (pos.material[side] < NULL_VERIFY_MATERIAL) {
+            int verified = Search(pos, ply, alpha, beta, null_depth - NULL_VERIFY_REDUCTION, NOT_PV,
+                                  NOT_AFTER_NULL, NO_MOVE, line);
             if (AbortSearch) return 0;
             if (verified < beta)
               holds = false;
@@ -151,7 +196,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
               score = verified;
           }
           if (holds) {
-            if (hash_move == 0) TransStore(pos.key, 0, score, BOUND_LOWER, depth, ply);
+            if (hash_move == 0) TransStore(pos.key, NO_MOVE, score, BOUND_LOWER, depth, ply);
             return ClampScore(score);
           }
         }
@@ -168,9 +213,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
   // 13. Internal iterative deepening: a PV node without a hash move finds one
   // by a shallower search of itself.
-  if (is_pv && hash_move == 0 && !in_check && depth > 15) {
+  if (is_pv && hash_move == 0 && !in_check && depth >= IID_MIN_DEPTH) {
     line[0] = 0;
-    SearchPv(pos, ply, alpha, beta, depth - 2 * DEPTH_UNIT, 0, line);
+    SearchPv(pos, ply, alpha, beta, depth - IID_REDUCTION, NO_MOVE, line);
     hash_move = TransMove(pos.key);
   }
 
@@ -222,9 +267,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       }
     }
 
-    // 15.3
+    // 15.3 The move counts as searched and as tried once more.
     const int from = MoveFrom(move), to = MoveTo(move);
-    FromToHistory[from][to] -= 1;
+    FromToHistory[from][to] -= FROM_TO_TRIED;
     searched++;
 
     // 15.4 Futility pruning never removes the first move.
@@ -242,20 +287,22 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     int reduction = 0;
     if (!is_pv) {
       if (depth <= sp.late_move_depth) {
-        if (!in_check && searched > 12 && (searched > 20 || FromToHistory[from][to] <= 49) &&
+        if (!in_check && searched > LMP_MIN_SEARCHED &&
+            (searched > LMP_MAX_SEARCHED || FromToHistory[from][to] <= FROM_TO_FAILING) &&
             !SideInCheck(pos)) {
           UnmakeMove(pos, move, undo);
           continue;
         }
       } else if (sp.late_moves) {
-        if (searched > sp.lmr_base && !in_check && FromToHistory[from][to] <= 49 &&
+        if (searched > sp.lmr_base && !in_check && FromToHistory[from][to] <= FROM_TO_FAILING &&
             !SideInCheck(pos)) {
           if (label <= SOURCE_THREATENED) {
-            reduction = 5;
-            for (int k = 1; k <= 4; k++) reduction += searched > sp.lmr_base + k * sp.lmr_step;
-            FromToHistory[from][to] = 51;
+            reduction = LMR_QUIET_REDUCTION;
+            for (int k = 1; k <= LMR_QUIET_STEPS; k++)
+              reduction += searched > sp.lmr_base + k * sp.lmr_step;
+            FromToHistory[from][to] = FROM_TO_REDUCED;
           } else if (label == SOURCE_BAD_CAPTURE) {
-            reduction = 2;
+            reduction = LMR_BAD_CAPTURE_REDUCTION;
           }
         }
       }
@@ -266,22 +313,24 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     int new_depth = depth - DEPTH_UNIT - reduction;
     int score;
     if (best == -SCORE_INFINITE) {
-      score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, 0, move, line);
+      score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, NOT_AFTER_NULL, move, line);
       if (reduction > 0 && score > alpha) {
         new_depth = depth - DEPTH_UNIT;
-        score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, 0, move, line);
+        score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, NOT_AFTER_NULL, move, line);
       }
     } else {
-      score = -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, 0, 0, move, line);
+      score =
+          -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, NOT_AFTER_NULL, move, line);
       if (reduction > 0 && score > alpha) {
         new_depth = depth - DEPTH_UNIT;
-        score = -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, 0, 0, move, line);
+        score = -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, NOT_AFTER_NULL, move,
+                        line);
       }
       if (!AbortSearch && score > alpha && score < beta)
         score = -SearchPv(pos, ply + 1, -beta, -alpha, new_depth, move, line);
     }
 
-    // 15.7
+    // 15.7 Take the move back; an aborted search unwinds from here.
     UnmakeMove(pos, move, undo);
     if (root) TimeControl.first_root_move = 0;
     if (AbortSearch) return 0;
@@ -313,7 +362,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     GoodMoveUpdate(pos, pv[0], ply, depth);
     TransStore(pos.key, pv[0], best, BOUND_EXACT, depth, ply);
   } else {
-    TransStore(pos.key, 0, best, BOUND_UPPER, depth, ply);
+    TransStore(pos.key, NO_MOVE, best, BOUND_UPPER, depth, ply);
   }
   return best;
 }
@@ -333,19 +382,19 @@ void SetDefaultSearchParams() {
   sp.futility_base = 100;
   sp.futility_step = 20;
   sp.futility_depth = 4;
-  sp.bad_capture_margin = 30;
+  sp.bad_capture_margin = -BAD_CAPTURE_THRESHOLD;
 }
 
 void ClearOrderingTables() {
   for (int from = 0; from < 64; from++)
-    for (int to = 0; to < 64; to++) FromToHistory[from][to] = 100;
+    for (int to = 0; to < 64; to++) FromToHistory[from][to] = FROM_TO_START;
   for (int piece = 0; piece < 12; piece++)
     for (int s = 0; s < 64; s++) HistoryTable[piece][s] = 0;
   for (int ply = 0; ply < MAX_PLY - 2; ply++) KillerMoves[ply][0] = KillerMoves[ply][1] = 0;
 }
 
 int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_move, Move* pv) {
-  return Node(pos, ply, alpha, beta, depth, 1, 0, last_move, pv);
+  return Node(pos, ply, alpha, beta, depth, ON_PV, NOT_AFTER_NULL, last_move, pv);
 }
 
 int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,

@@ -32,6 +32,9 @@ void SetDefaultSearchParams();
 extern Move KillerMoves[MAX_PLY][2];
 extern int FromToHistory[64][64];
 
+// Every FromToHistory entry at the start of each search.
+enum { FROM_TO_START = 100 };
+
 // The ordering tables as after start-up ("ucinewgame").
 void ClearOrderingTables();
 
@@ -66,8 +69,12 @@ int VerificationSearch(Position& pos, int plies);
 // beats alpha, and each improvement is reported.
 int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_move, Move* pv);
 
+// Values of Search's is_pv and after_null arguments.
+enum { NOT_PV = 0, ON_PV = 1 };
+enum { NOT_AFTER_NULL = 0, AFTER_NULL = 1 };
+
 // Any other node; is_pv marks the first move of a PV node, after_null the
-// child of a null move. last_move is 0 after a null move.
+// child of a null move. last_move is NO_MOVE after a null move.
 int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
            Move last_move, Move* pv);
 

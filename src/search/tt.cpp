@@ -12,8 +12,6 @@ int TransDate = 0;
 
 namespace {
 
-enum { ENTRIES_PER_MB = 65536 };
-
 // Tables of at least a huge page start on a huge-page boundary, so that the
 // system can back them with huge pages: a probe then rarely misses the TLB.
 const uint64_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
@@ -31,7 +29,7 @@ size_t TableBlockBytes = 0;
 // A zeroed block for the given megabytes, aligned at least so that each
 // bucket fills one 64-byte cache line. Null when the memory cannot be had.
 TransEntry* AllocateTable(int megabytes, void** block, size_t* block_bytes) {
-  const uint64_t table_bytes = (uint64_t)megabytes * ENTRIES_PER_MB * sizeof(TransEntry);
+  const uint64_t table_bytes = (uint64_t)megabytes * TRANS_ENTRIES_PER_MB * sizeof(TransEntry);
   const uint64_t align = table_bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : 64;
   const uint64_t bytes = table_bytes + align;
   if (bytes > (uint64_t)SIZE_MAX) return nullptr;
@@ -67,7 +65,7 @@ void TransResize(int megabytes) {
     TableBlock = block;
     TableBlockBytes = block_bytes;
     TransTable = table;
-    TransEntries = (uint64_t)size * ENTRIES_PER_MB;
+    TransEntries = (uint64_t)size * TRANS_ENTRIES_PER_MB;
     TransMask = (uint32_t)(TransEntries - 4);
     TransDate = 0;
     return;

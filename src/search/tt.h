@@ -18,6 +18,9 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16, "a bucket of four entries must fill 64 bytes");
 
+// Entries in a megabyte of table, and the size the engine starts with.
+enum { TRANS_ENTRIES_PER_MB = 65536, TRANS_DEFAULT_MB = 16 };
+
 extern TransEntry* TransTable;
 extern uint64_t TransEntries;  // a power of two times 65536
 extern uint32_t TransMask;     // TransEntries - 4: bucket start from the low key bits
@@ -60,14 +63,15 @@ inline void TransPrefetch(uint64_t key) {
 #endif
 }
 
-// Mate scores in the table count from the entry's node, not from the root.
+// Mate scores (IsMateScore) in the table count from the entry's node, not
+// from the root.
 inline int ScoreToTable(int score, int ply) {
-  if (score < -29999) return score - ply;
-  if (score > 29999) return score + ply;
+  if (score <= -SCORE_MATE_BOUND) return score - ply;
+  if (score >= SCORE_MATE_BOUND) return score + ply;
   return score;
 }
 inline int ScoreFromTable(int score, int ply) {
-  if (score < -29999) return score + ply;
-  if (score > 29999) return score - ply;
+  if (score <= -SCORE_MATE_BOUND) return score + ply;
+  if (score >= SCORE_MATE_BOUND) return score - ply;
   return score;
 }

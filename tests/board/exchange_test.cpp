@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -60,6 +61,12 @@ TEST_P(StaticExchangeTable, GivesExpectedGain) {
       << c.fen << " " << c.from << c.to;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StaticExchangeTable, testing::ValuesIn(kExchangeCases));
+// Named by number, position and the capture's squares.
+INSTANTIATE_TEST_SUITE_P(Cases, StaticExchangeTable, testing::ValuesIn(kExchangeCases),
+                         [](const testing::TestParamInfo<ExchangeCase>& case_info) {
+                           const ExchangeCase& c = case_info.param;
+                           return CaseName(case_info.index, FenHead(c.fen) + " " + c.from + c.to,
+                                           80);
+                         });
 
 }  // namespace

@@ -20,14 +20,9 @@ struct Picked {
   int label;
 };
 
+// The ordering tables and weights start from their defaults in every test.
 class MovePickerTest : public testing::Test {
  protected:
-  void SetUp() override { ClearOrderingTables(); }
-  void TearDown() override {
-    ClearOrderingTables();
-    SetDefaultWeights();
-  }
-
   void Setup(const char* fen) { ASSERT_TRUE(SetupFromFen(pos_, fen)) << fen; }
   Move M(const char* text) { return TextToMove(pos_, text); }
 

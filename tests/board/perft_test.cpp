@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -46,6 +47,6 @@ TEST_P(PerftTable, MatchesPublishedCount) {
   EXPECT_EQ(Perft(pos, c.depth), c.nodes) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Standard, PerftTable, testing::ValuesIn(kPerftCases));
+INSTANTIATE_TEST_SUITE_P(Standard, PerftTable, testing::ValuesIn(kPerftCases), NameByFen());
 
 }  // namespace

@@ -131,11 +131,4 @@ void BookTest::TearDown() {
   ASSERT_EQ(chdir(saved_cwd_.c_str()), 0);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
-  MainBookCount = 0;
-  GuideBookCount = 0;
-  Options.verify_book = 0;
-  Options.analyse = 0;
-  BookClock = WallClockMilliseconds;
-  BookRandom = NextBookRandom;
-  BookVerificationSearch = PlaceholderVerificationSearch;
 }

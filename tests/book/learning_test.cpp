@@ -57,10 +57,7 @@ std::string SearchThreePlies(Position& pos) {
 struct LearningFixture : testing::Test {
   std::string dir = MakeTempDir();
   std::string path = dir + "/lrn.dat";
-  void TearDown() override {
-    std::remove(path.c_str());
-    LearnTable.count = 0;
-  }
+  void TearDown() override { std::remove(path.c_str()); }
 };
 
 TEST_F(LearningFixture, LoadsKeysDepthsAndScores) {

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "eval/pst.h"
 #include "eval_fixture.h"
+#include "support/case_names.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_P(MaterialTable, Score) {
   EXPECT_EQ(MaterialScore(Setup(GetParam().fen)), GetParam().score) << GetParam().fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MaterialTable, testing::ValuesIn(kMaterialCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MaterialTable, testing::ValuesIn(kMaterialCases), NameByFen());
 
 TEST_F(Driver, MoreThanEightPawnsCountAsEight) {
   Position pos = Setup("4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");

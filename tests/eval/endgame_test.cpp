@@ -4,6 +4,7 @@
 
 #include "eval/evaluate.h"
 #include "eval_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_P(Pawnless, Value) {
   EXPECT_EQ(PawnlessScore(Setup(GetParam().fen)), GetParam().value) << GetParam().fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Pawnless, testing::ValuesIn(kPawnlessCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Pawnless, testing::ValuesIn(kPawnlessCases), NameByFen());
 
 TEST(PawnlessTables, DistanceAndCorners) {
   EXPECT_EQ(KingDistanceBonus[0][63], 0);
@@ -140,7 +141,7 @@ TEST_P(DrawScale, Rule) {
   EXPECT_EQ(EvalState.scale, c.scale) << c.fen << " score " << c.score;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrawScale, testing::ValuesIn(kScaleCases));
+INSTANTIATE_TEST_SUITE_P(Cases, DrawScale, testing::ValuesIn(kScaleCases), NameByFen());
 
 class DrawScaleValues : public EvalTest {};
 

@@ -1,5 +1,6 @@
-// Shared set-up of the evaluation tests: positions from FEN, a clean scratch
-// record, and the weights and settings put back after every test.
+// Shared set-up of the evaluation tests: positions from FEN and a clean
+// scratch record. The weights and settings are put back after every test by
+// the test program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 
 class EvalTest : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_weights_ = Weights;
-    std::memcpy(saved_values_, PieceValue, sizeof(saved_values_));
-    saved_options_ = Options;
-  }
-  void TearDown() override {
-    Weights = saved_weights_;
-    std::memcpy(PieceValue, saved_values_, sizeof(saved_values_));
-    Options = saved_options_;
-  }
-
   static Position Setup(const char* fen) {
     Position pos;
     EXPECT_TRUE(SetupFromFen(pos, fen)) << fen;
@@ -47,9 +37,4 @@ class EvalTest : public testing::Test {
   }
 
   static void ClearPawnHash() { std::memset(PawnHash, 0, sizeof(PawnHash)); }
-
- private:
-  EvalWeights saved_weights_;
-  int saved_values_[7];
-  Settings saved_options_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "eval_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_P(Shelter, FileValues) {
   EXPECT_EQ(EvalState.eg, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Shelter, testing::ValuesIn(kShelterCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Shelter, testing::ValuesIn(kShelterCases), NameByFen());
 
 TEST(KingDanger, TableValues) {
   const int low[12] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 5, 7};
@@ -125,7 +126,7 @@ TEST_P(TrappedPieces, Value) {
   EXPECT_EQ(TrappedPiecesScore(Setup(GetParam().fen)), GetParam().value) << GetParam().fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrappedPieces, testing::ValuesIn(kTrappedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, TrappedPieces, testing::ValuesIn(kTrappedCases), NameByFen());
 
 const PatternCase kBlockedCPawnCases[] = {
     {"4k3/8/8/8/3P4/2N5/2P5/4K3 w - - 0 1", -15},
@@ -141,6 +142,6 @@ TEST_P(BlockedCPawn, Value) {
   EXPECT_EQ(BlockedCPawnScore(Setup(GetParam().fen)), GetParam().value) << GetParam().fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlockedCPawn, testing::ValuesIn(kBlockedCPawnCases));
+INSTANTIATE_TEST_SUITE_P(Cases, BlockedCPawn, testing::ValuesIn(kBlockedCPawnCases), NameByFen());
 
 }  // namespace

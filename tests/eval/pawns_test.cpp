@@ -5,6 +5,7 @@
 #include "eval/evaluate.h"
 #include "eval_fixture.h"
 #include "sample_positions.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_P(PawnTerms, SideTotals) {
   EXPECT_EQ(EvalState.pawn_eg[BLACK], c.black_eg) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PawnTerms, testing::ValuesIn(kPawnCases));
+INSTANTIATE_TEST_SUITE_P(Cases, PawnTerms, testing::ValuesIn(kPawnCases), NameByFen());
 
 struct ChainCase {
   const char* fen;
@@ -92,7 +93,7 @@ TEST_P(ChainPatterns, AddMiddlegameOnly) {
   EXPECT_EQ(EvalState.eg, per_pawn_eg) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChainPatterns, testing::ValuesIn(kChainCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ChainPatterns, testing::ValuesIn(kChainCases), NameByFen());
 
 class PawnCache : public EvalTest {};
 

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "eval_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_P(PieceTerms, Values) {
   EXPECT_EQ(EvalState.piece_mg[k ^ 1] | EvalState.mob_mg[k ^ 1] | EvalState.attackers[k ^ 1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PieceTerms, testing::ValuesIn(kPieceCases));
+INSTANTIATE_TEST_SUITE_P(Cases, PieceTerms, testing::ValuesIn(kPieceCases), NameByFen());
 
 class AttackSets : public EvalTest {};
 

@@ -415,8 +415,11 @@ TEST(GuiProtocol, EveryLineDuringGoIsAnInfoLine) {
   WriteFile(dir + "/tarvik.ini", "user normal\nplaystrength var GM\nplaystyle var Tarvik\n");
   WriteFile(dir + "/guidebook.txt", "e2e4 e7e5 g1f3? b8c6\nd2d4?\n");
   const std::string out = Converse(
+      // With Analyse on, only the test between iterations ends a timed
+      // search, and it says so.
       "setoption name Verbose value true\ngo\nposition startpos moves d2d4\n"
-      "go wtime 2000 btime 2000\ngo nodes 5000\nsetoption name VerifyBook value true\n"
+      "setoption name Analyse value true\ngo wtime 2000 btime 2000\n"
+      "setoption name Analyse value false\ngo nodes 5000\nsetoption name VerifyBook value true\n"
       "position startpos moves e2e4\ngo depth 2\n",
       dir);
   int bestmoves = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "support/case_names.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -95,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"position startpos moves d2d4\nposition fen\n", START_FEN, {"d2d4"}},
         PositionCase{"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1\n",
                      "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
-                     {"e1g1"}}));
+                     {"e1g1"}}),
+    [](const testing::TestParamInfo<PositionCase>& case_info) {
+      return CaseName(case_info.index, case_info.param.input);
+    });
 
 TEST(PrintCommand, AfterE2E4BothPairsAgree) {
   std::string out = RunEngine("position startpos moves e2e4\nprint\n");

@@ -11,16 +11,8 @@
 namespace {
 
 struct ConfigFixture : testing::Test {
-  Settings saved;
   std::string path = MakeTempDir() + "/tarvik.ini";
-  void SetUp() override {
-    saved = Options;
-    SetDefaultSettings();
-  }
-  void TearDown() override {
-    std::remove(path.c_str());
-    Options = saved;
-  }
+  void TearDown() override { std::remove(path.c_str()); }
   void Read(const std::string& text) {
     std::ofstream(path) << text;
     ReadConfigFile(path.c_str());

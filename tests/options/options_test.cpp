@@ -19,13 +19,6 @@ namespace {
 
 class OptionsTest : public testing::Test {
  protected:
-  void TearDown() override {
-    SetupFromFen(GamePosition, START_FEN);
-    SetDefaultSettings();
-    SetDefaultWeights();
-    SetDefaultSearchParams();
-    TransResize(16);
-  }
   static void Line(const std::string& text) {
     char buffer[4096];
     std::snprintf(buffer, sizeof(buffer), "%s", text.c_str());

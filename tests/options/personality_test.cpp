@@ -27,12 +27,7 @@ class PersonalityTest : public testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     mkdir("personalities", 0755);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(saved_cwd), 0);
-    SetDefaultSettings();
-    SetDefaultWeights();
-    SetDefaultSearchParams();
-  }
+  void TearDown() override { ASSERT_EQ(chdir(saved_cwd), 0); }
   static void Write(const std::string& name, const std::string& text) {
     std::ofstream("personalities/" + name + ".txt") << text;
   }

@@ -21,12 +21,6 @@ class SearchTest : public testing::Test {
     SearchReadsInput = 0;
     Fresh();
   }
-  void TearDown() override {
-    SearchReporting = 1;
-    SearchReadsInput = 1;
-    TransClear();
-    ClearOrderingTables();
-  }
 
   // Cleared tables and the state a search starts from; the node routines do
   // not poll while RootDepth is one ply.

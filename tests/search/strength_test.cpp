@@ -10,9 +10,6 @@
 namespace {
 
 struct StrengthFixture : testing::Test {
-  Settings saved;
-  void SetUp() override { saved = Options; }
-  void TearDown() override { Options = saved; }
   void Limit(int elo) {
     Options.limit_strength = 1;
     Options.uci_elo = elo;

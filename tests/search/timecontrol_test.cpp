@@ -91,8 +91,6 @@ TEST(TimeBudget, IterationLimitIsThreeQuartersOfTheNormalLimit) {
     Iterate(pos);
     EXPECT_EQ(TimeControl.iteration_limit, c.iteration_limit) << c.movetime;
   }
-  SearchReporting = 1;
-  SearchReadsInput = 1;
 }
 
 TEST(TimeBudget, NodeRate) {

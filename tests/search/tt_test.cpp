@@ -18,7 +18,6 @@ class TransTableTest : public testing::Test {
     TransResize(1);
     TransDate = 0;
   }
-  void TearDown() override { TransResize(16); }
 
   // Keys that share one bucket: same low 32 bits.
   static uint64_t BucketKey(int i) { return ((uint64_t)(i + 1) << 32) | 0x40; }

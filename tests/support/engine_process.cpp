@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -21,6 +22,11 @@ void WriteAll(int fd, const char* data, size_t size) {
     data += n;
     size -= n;
   }
+}
+
+void RemoveTree(const std::string& dir) {
+  std::error_code ignored;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
 }
 
 // Starts program with its standard error on error_fd (inherited when -1).
@@ -103,9 +109,14 @@ std::string RunProgram(const std::string& program, const std::string& input, int
     error_fd = mkstemp(name);
     if (error_fd >= 0) unlink(name);
   }
+  const std::string scratch = cwd.empty() ? MakeTempDir() : "";
   int to_child = -1, from_child = -1;
-  int pid = Spawn(program, args, cwd, &to_child, &from_child, error_fd);
-  if (pid < 0) return "";
+  int pid = Spawn(program, args, cwd.empty() ? scratch : cwd, &to_child, &from_child, error_fd);
+  if (pid < 0) {
+    RemoveTree(scratch);
+    if (error_fd >= 0) close(error_fd);
+    return "";
+  }
   // Write from a second process so a large output cannot block the input.
   int writer = fork();
   if (writer == 0) {
@@ -126,6 +137,7 @@ std::string RunProgram(const std::string& program, const std::string& input, int
   close(from_child);
   int status = WaitExit(pid, 60000);
   waitpid(writer, nullptr, 0);
+  RemoveTree(scratch);
   if (exit_status) *exit_status = status;
   if (error_fd >= 0) {
     error_output->clear();
@@ -139,7 +151,9 @@ std::string RunProgram(const std::string& program, const std::string& input, int
 
 bool StartEngine(EngineProcess& engine, const std::string& cwd) {
   signal(SIGPIPE, SIG_IGN);
-  engine.pid = Spawn(TARVIK_BINARY, {}, cwd, &engine.to_engine, &engine.from_engine);
+  engine.scratch_dir = cwd.empty() ? MakeTempDir() : "";
+  engine.pid = Spawn(TARVIK_BINARY, {}, cwd.empty() ? engine.scratch_dir : cwd, &engine.to_engine,
+                     &engine.from_engine);
   engine.pending.clear();
   return engine.pid > 0;
 }
@@ -187,11 +201,20 @@ int StopEngine(EngineProcess& engine, int timeout_ms) {
   int status = WaitExit(engine.pid, timeout_ms);
   if (engine.from_engine >= 0) close(engine.from_engine);
   engine.from_engine = -1;
+  RemoveTree(engine.scratch_dir);
+  engine.scratch_dir.clear();
   return status;
 }
 
+EngineProcess::~EngineProcess() {
+  if (pid > 0 && (to_engine >= 0 || from_engine >= 0)) StopEngine(*this, 2000);
+}
+
 std::string MakeTempDir() {
-  char templ[] = "/tmp/tarvik_test_XXXXXX";
-  char* dir = mkdtemp(templ);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarvik_test_XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back(0);
+  char* dir = mkdtemp(buffer.data());
   return dir ? std::string(dir) : std::string("/tmp");
 }

@@ -1,16 +1,21 @@
 // The game runner's own chess logic: move checking, game-end adjudication,
-// notation, opening lines and the Elo estimate. The runner is one source file,
-// compiled here without its main.
-#define GAMERUNNER_NO_MAIN
-#include "../../tools/gamerunner.cpp"
-
+// notation, opening lines and the Elo estimate, from its library; and the
+// runner as a program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "gamerunner/match.h"
+#include "gamerunner/report.h"
+#include "gamerunner/rules.h"
 #include "support/engine_process.h"
 
 namespace {

@@ -224,13 +224,7 @@ std::set<std::string> WithTxt(const std::vector<std::string>& names) {
 }
 
 struct ShippedConfig : testing::Test {
-  Settings saved;
-  void SetUp() override {
-    saved = Options;
-    SetDefaultSettings();
-    ReadConfigFile((DataDir() + "/tarvik.ini").c_str());
-  }
-  void TearDown() override { Options = saved; }
+  void SetUp() override { ReadConfigFile((DataDir() + "/tarvik.ini").c_str()); }
 };
 
 TEST_F(ShippedConfig, ListsNameExactlyTheShippedFiles) {

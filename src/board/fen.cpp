@@ -1,0 +1,187 @@
+// FEN setup, the keys computed from scratch, and moves as text.
+#include <cstring>
+
+#include "board/board_internal.h"
+
+const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+uint64_t ComputeKey(const Position& pos) {
+  uint64_t k = 0;
+  for (int s = 0; s < 64; s++)
+    if (pos.board[s] != NO_PIECE) k ^= PieceKey[pos.board[s]][s];
+  k ^= CastleKey[pos.castle_flags];
+  if (pos.ep_square != NO_SQUARE) k ^= EpKey[pos.ep_square & 7];
+  if (pos.side_to_move == BLACK) k = ~k;
+  return k;
+}
+
+uint64_t ComputePawnsKey(const Position& pos) {
+  uint64_t k = 0;
+  Bitboard pawns = pos.type_bb[PAWN];
+  while (pawns) {
+    int s = PopLowest(pawns);
+    k ^= PieceKey[pos.board[s]][s];
+  }
+  return k;
+}
+
+namespace {
+
+// The material of one side must be reachable in a game: one king, at most
+// eight pawns, and no more promoted pieces than missing pawns.
+bool MaterialIsReachable(const Position& pos, int c) {
+  const int32_t* n = pos.piece_count[c];
+  if (n[KING] != 1 || n[PAWN] > 8) return false;
+  int extra = 0;
+  if (n[QUEEN] > 1) extra += n[QUEEN] - 1;
+  if (n[ROOK] > 2) extra += n[ROOK] - 2;
+  if (n[BISHOP] > 2) extra += n[BISHOP] - 2;
+  if (n[KNIGHT] > 2) extra += n[KNIGHT] - 2;
+  return extra <= 8 - n[PAWN];
+}
+
+}  // namespace
+
+namespace {
+
+// The largest half-move clock read from a FEN.
+const int FEN_PLIES_LIMIT = 1000;
+
+}  // namespace
+
+bool SetupFromFen(Position& out, const char* text) {
+  if (text == nullptr) return false;
+  Position pos;
+  std::memset(&pos, 0, sizeof(pos));
+  for (int s = 0; s < 64; s++) pos.board[s] = NO_PIECE;
+
+  const char* p = text;
+  // Placement: rank 8 down to rank 1, files a to h. Each rank must describe
+  // exactly eight squares and be followed by '/' (or a blank after rank 1).
+  for (int rank = 7; rank >= 0; rank--) {
+    int file = 0;
+    while (file < 8) {
+      char ch = *p;
+      if (ch >= '1' && ch <= '8') {
+        file += ch - '0';
+        if (file > 8) return false;
+        p++;
+        continue;
+      }
+      const char* letter = ch ? std::strchr(PIECE_LETTERS, ch) : nullptr;
+      if (letter == nullptr) return false;
+      AddPiece(pos, (int)(letter - PIECE_LETTERS), rank * 8 + file, KEEP_KEYS);
+      file++;
+      p++;
+    }
+    char sep = *p;
+    if (rank > 0 ? sep != '/' : sep != ' ') return false;
+    p++;
+  }
+
+  // Side to move: 'w' is White, any other letter Black.
+  if (*p == 0 || *p == ' ') return false;
+  pos.side_to_move = *p == 'w' ? WHITE : BLACK;
+  p++;
+  if (*p != ' ') return false;
+  p++;
+
+  // Castling rights in the fixed order K, Q, k, q, or '-'.
+  if (*p == '-') {
+    p++;
+  } else {
+    for (const CastlingRule& castling : CASTLING_RULES)
+      if (*p == castling.letter) pos.castle_flags |= castling.right, p++;
+    if (pos.castle_flags == 0) return false;
+  }
+  if (*p != ' ') return false;
+  p++;
+
+  // En passant.
+  pos.ep_square = NO_SQUARE;
+  if (*p == '-') {
+    p++;
+  } else {
+    if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return false;
+    int ep = (p[0] - 'a') + 8 * (p[1] - '1');
+    p += 2;
+    int us = pos.side_to_move, them = us ^ 1;
+    // Only a square just skipped by an enemy double push can be an
+    // en-passant target; anything else is dropped like a missing capturer.
+    bool plausible = RankOf(ep) == (us == WHITE ? 5 : 2) && pos.board[ep] == NO_PIECE &&
+                     pos.board[ep ^ 8] == MakePiece(them, PAWN);
+    if (plausible && (PawnAttackTable[them][ep] & Pieces(pos, us, PAWN))) pos.ep_square = ep;
+  }
+  if (*p != 0 && *p != ' ') return false;
+
+  // The half-move clock, when the text has one: the reversible plies so far,
+  // so that the fifty-move rule holds for a position set up in mid-game. Any
+  // count from 100 on means the same; the bound keeps later sums small. The
+  // move number after it is not used.
+  if (*p == ' ' && p[1] >= '0' && p[1] <= '9') {
+    int plies = 0;
+    for (p++; *p >= '0' && *p <= '9'; p++)
+      plies = plies < FEN_PLIES_LIMIT ? plies * 10 + (*p - '0') : plies;
+    pos.reversible_plies = plies < FEN_PLIES_LIMIT ? plies : FEN_PLIES_LIMIT;
+  }
+
+  if (!MaterialIsReachable(pos, WHITE) || !MaterialIsReachable(pos, BLACK)) return false;
+  if (pos.type_bb[PAWN] & (RANK_1 | RANK_8)) return false;
+
+  // A castle flag without its king and rook at home is dropped: castling
+  // would otherwise move a rook that is not there.
+  for (const CastlingRule& castling : CASTLING_RULES)
+    if (pos.board[castling.king_from] != MakePiece(castling.colour, KING) ||
+        pos.board[castling.rook_from] != MakePiece(castling.colour, ROOK))
+      pos.castle_flags &= ~castling.right;
+
+  pos.key = ComputeKey(pos);
+  pos.pawns_key = ComputePawnsKey(pos);
+  // The side that just moved must not be left in check.
+  if (IsAttacked(pos, pos.king_square[pos.side_to_move ^ 1], pos.side_to_move)) return false;
+
+  out = pos;
+  return true;
+}
+
+Move TextToMove(const Position& pos, const char* text) {
+  if (text == nullptr) return 0;
+  for (int i = 0; i < 4; i++)
+    if (text[i] == 0) return 0;
+  if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
+      text[2] > 'h' || text[3] < '1' || text[3] > '8')
+    return 0;
+  int from = (text[0] - 'a') + 8 * (text[1] - '1');
+  int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  int piece = pos.board[from];
+  int distance = to > from ? to - from : from - to;
+  int kind = MOVE_NORMAL;
+  if (piece != NO_PIECE && (piece >> 1) == KING) {
+    kind = distance == 2 ? MOVE_CASTLE : MOVE_NORMAL;
+  } else if (piece == NO_PIECE || (piece >> 1) != PAWN) {
+    kind = MOVE_NORMAL;
+  } else if (to == pos.ep_square) {
+    kind = MOVE_EN_PASSANT;
+  } else if (distance == 16) {
+    kind = MOVE_DOUBLE_PUSH;
+  } else if (text[4] != 0) {
+    // Promotion letters indexed by letter - 'b' for b..r.
+    static const int promotion_kind[17] = {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 7, 6};
+    int index = text[4] - 'b';
+    kind = index >= 0 && index <= 16 ? promotion_kind[index] : 0;
+  }
+  return MakeMoveWord(from, to, kind);
+}
+
+void MoveToText(Move move, char* buffer) {
+  int from = MoveFrom(move), to = MoveTo(move);
+  buffer[0] = (char)('a' + (from & 7));
+  buffer[1] = (char)('1' + (from >> 3));
+  buffer[2] = (char)('a' + (to & 7));
+  buffer[3] = (char)('1' + (to >> 3));
+  buffer[4] = 0;
+  if (IsPromotion(move)) {
+    buffer[4] = "nbrq"[MoveKind(move) & 3];
+    buffer[5] = 0;
+  }
+}

@@ -1,0 +1,36 @@
+// The engine's global state put back as after start-up without any file: for
+// the tests and the fuzz targets, which run many cases in one process.
+#include "board/position.h"
+#include "book/book.h"
+#include "book/learning.h"
+#include "eval/weights.h"
+#include "main/uci.h"
+#include "options/settings.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+void ResetEngineState(int hash_mb) {
+  SetDefaultSettings();
+  SetDefaultWeights();
+  SetDefaultSearchParams();
+  ClearOrderingTables();
+  ResetTimeControl();
+  AbortSearch = 0;
+  Pondering = 0;
+  NodeCount = 0;
+  RootDepth = DEPTH_UNIT;
+  SearchReporting = 1;
+  SearchReadsInput = 1;
+  BookClock = WallClockMilliseconds;
+  BookRandom = NextBookRandom;
+  BookVerificationSearch = VerificationSearch;
+  SetupFromFen(GamePosition, START_FEN);
+  // A table of the asked size is only emptied: allocating it anew for every
+  // case would cost more than the case.
+  if (TransEntries != (uint64_t)hash_mb * TRANS_ENTRIES_PER_MB) TransResize(hash_mb);
+  TransClear();
+  LearnTable.count = 0;
+  MainBookCount = 0;
+  GuideBookCount = 0;
+}
