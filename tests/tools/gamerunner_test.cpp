@@ -368,6 +368,24 @@ TEST_F(GameRunnerProgram, ReusedEnginesPlayEveryGameWithTheGamesHashSize) {
   EXPECT_NE(*pids[0].begin(), *pids[1].begin());
 }
 
+// A node-limited match: every move is asked for with "go nodes N", and the
+// games end without a clock (no forfeit, whatever the machine's speed).
+TEST_F(GameRunnerProgram, NodeLimitedGamesAskForNodesAndRunNoClock) {
+  RunResult run = RunGameRunner(
+      dir_,
+      "--nodes 3000 --time 1 --inc 0 --tolerance 0 --max-plies 12 --games 2 --verbose "
+      "--pgn " +
+          dir_ + "/games.pgn");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Faults: 0"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("2 games, 3000 nodes a move"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("> go nodes 3000\n"), std::string::npos);
+  EXPECT_EQ(run.output.find("> go wtime"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ + "/games.pgn").find("[TimeControl \"-\"]"), std::string::npos);
+  // Pondering needs a clock to ponder on.
+  EXPECT_EQ(RunGameRunner(dir_, "--nodes 3000 --ponder").status, 2);
+}
+
 TEST_F(GameRunnerProgram, EngineAtFaultIsRestartedForTheNextGame) {
   // An engine that answers every go with a move that is never legal and notes
   // each start.

@@ -54,9 +54,12 @@ int main(int argc, char** argv) {
       extras += (i ? "," : " ") + std::to_string(Config.hash_cycle[i]);
   }
   if (Config.reuse) extras += ", engines reused";
-  std::printf("%s vs %s: %d games, %lld+%lld ms%s, concurrency %d\n", EngineName(0).c_str(),
-              EngineName(1).c_str(), Config.games, (long long)Config.time_ms,
-              (long long)Config.inc_ms, extras.c_str(), Config.concurrency);
+  const std::string limit = Config.nodes > 0 ? std::to_string(Config.nodes) + " nodes a move"
+                                             : std::to_string(Config.time_ms) + "+" +
+                                                   std::to_string(Config.inc_ms) + " ms";
+  std::printf("%s vs %s: %d games, %s%s, concurrency %d\n", EngineName(0).c_str(),
+              EngineName(1).c_str(), Config.games, limit.c_str(), extras.c_str(),
+              Config.concurrency);
   int64_t began = MonotonicMs();
   std::vector<Game> games((size_t)Config.games);
   bool complete = RunGames(games, openings);

@@ -178,6 +178,7 @@ std::string PositionCommand(const Game& game, const std::string& extra_move) {
 // The clocks as they stand; used is time the side to move has already spent
 // on this move (after a ponder miss).
 std::string GoCommand(const Game& game, bool ponder, int64_t used) {
+  if (Config.nodes > 0) return "go nodes " + std::to_string(Config.nodes);
   int64_t clock[2] = {game.clock[WHITE], game.clock[BLACK]};
   clock[game.state.pos.side_to_move] -= used;
   return std::string("go") + (ponder ? " ponder" : "") + " wtime " +
@@ -214,12 +215,18 @@ std::string DescribeMoveTime(const Player& player) {
   return text + ")";
 }
 
-// Arms the hang check of the side to move: its clock plus the grace.
+// How long a node-limited move may take before its engine counts as hung.
+const int64_t NODE_MOVE_LIMIT_MS = 60000;
+
+// Arms the hang check of the side to move: its clock (or, with a node
+// limit, a minute) plus the grace.
 void StartClock(Game& game, int colour, int64_t clock_start) {
   Player& player = game.players[colour];
   player.state = THINKING;
   player.clock_start = clock_start;
-  player.deadline = clock_start + std::max<int64_t>(game.clock[colour], 0) + Config.grace_ms;
+  const int64_t allowed =
+      Config.nodes > 0 ? NODE_MOVE_LIMIT_MS : std::max<int64_t>(game.clock[colour], 0);
+  player.deadline = clock_start + allowed + Config.grace_ms;
 }
 
 // Asks the side to move for a move; its clock runs from clock_start (0: now).
@@ -264,7 +271,8 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
   std::vector<std::string> words = SplitWords(line);
   int64_t used = now - player.clock_start;
   int64_t had = game.clock[colour];
-  game.clock[colour] -= used;
+  // A node-limited game has no clock to lose on.
+  if (Config.nodes == 0) game.clock[colour] -= used;
   if (game.clock[colour] < -Config.tolerance_ms) {
     FaultGame(game, colour, FAULT_TIME,
               "used " + std::to_string(used) + " ms with " + std::to_string(had) + " ms left" +
@@ -289,7 +297,7 @@ void OnBestmove(Game& game, int colour, const std::string& line, int64_t now) {
               "\"" + line + "\" in " + FenOf(game.state));
     return;
   }
-  game.clock[colour] += Config.inc_ms;
+  if (Config.nodes == 0) game.clock[colour] += Config.inc_ms;
   ApplyMove(game.state, move);
   player.state = READY;
   player.deadline = 0;
@@ -585,7 +593,7 @@ void PrintUsage() {
       "usage: gamerunner [--engine1 PATH] [--engine2 PATH] [--name1 NAME] [--name2 NAME]\n"
       "                  [--engine1-opt \"Name=Value\"]... [--engine2-opt \"Name=Value\"]...\n"
       "                  [--cwd1 DIR] [--cwd2 DIR] [--games N] [--time MS] [--inc MS]\n"
-      "                  [--openings FILE] [--ponder] [--ponder-every K]\n"
+      "                  [--nodes N] [--openings FILE] [--ponder] [--ponder-every K]\n"
       "                  [--concurrency K] [--reuse] [--hash-cycle MB,MB,...]\n"
       "                  [--memlog FILE] [--pgn FILE] [--tolerance MS] [--grace MS]\n"
       "                  [--startup-timeout MS] [--max-plies N] [--verbose]\n"
@@ -646,6 +654,8 @@ bool ParseArguments(int argc, char** argv) {
       Config.time_ms = number;
     } else if (flag == "--inc") {
       Config.inc_ms = number;
+    } else if (flag == "--nodes" && number >= 1) {
+      Config.nodes = number;
     } else if (flag == "--ponder-every" && number >= 1) {
       Config.ponder_every = (int)std::min<int64_t>(number, 1000000);
     } else if (flag == "--concurrency" && number >= 1 && number <= 64) {
@@ -663,6 +673,10 @@ bool ParseArguments(int argc, char** argv) {
                    value.c_str());
       return false;
     }
+  }
+  if (Config.nodes > 0 && Config.ponder_every > 0) {
+    std::fprintf(stderr, "gamerunner: --nodes leaves nothing to ponder on: no --ponder with it\n");
+    return false;
   }
   if (!Config.memlog_file.empty() && !Config.reuse) {
     std::fprintf(stderr, "gamerunner: --memlog needs --reuse\n");

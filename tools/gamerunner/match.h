@@ -18,6 +18,7 @@ struct RunConfig {
   int games = 2;
   int64_t time_ms = 10000;
   int64_t inc_ms = 100;
+  int64_t nodes = 0;           // above 0: every move is "go nodes N", and no clock runs
   int64_t tolerance_ms = 50;   // a move this late is still accepted
   int64_t grace_ms = 3000;     // after the clock is gone, wait this long before calling it a hang
   int64_t startup_ms = 10000;  // limit for "uciok" and "readyok"

@@ -178,7 +178,12 @@ bool WritePgn(const std::vector<Game>& games, size_t count) {
   time_t t = time(nullptr);
   strftime(date, sizeof(date), "%Y.%m.%d", localtime(&t));
   char control[64];
-  std::snprintf(control, sizeof(control), "%g+%g", Config.time_ms / 1000.0, Config.inc_ms / 1000.0);
+  // PGN has no notation for a node limit: "-", no clock.
+  if (Config.nodes > 0)
+    std::snprintf(control, sizeof(control), "-");
+  else
+    std::snprintf(control, sizeof(control), "%g+%g", Config.time_ms / 1000.0,
+                  Config.inc_ms / 1000.0);
   for (size_t i = 0; i < count; i++) {
     const Game& game = games[i];
     const GameState& state = game.state;
