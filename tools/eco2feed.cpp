@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
   }
   InitBoardTables();
   InitEvalTables();
-  InitAttackCache();
 
   std::ifstream input(argv[1], std::ios::binary);
   if (!input) {

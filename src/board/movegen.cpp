@@ -2,8 +2,6 @@
 
 #include "board/board_internal.h"
 
-AttackCache Cache;
-
 namespace {
 
 // Shifts a set towards rank 8 (positive) or rank 1 (negative).
@@ -52,17 +50,17 @@ Move* GeneratePieceMoves(const Position& pos, Move* list, Bitboard mask) {
   b = Pieces(pos, side, BISHOP);
   while (b) {
     int from = PopLowest(b);
-    list = EmitTargets(list, from, CachedBishopAttacks(occ, from) & mask);
+    list = EmitTargets(list, from, BishopAttacks(occ, from) & mask);
   }
   b = Pieces(pos, side, ROOK);
   while (b) {
     int from = PopLowest(b);
-    list = EmitTargets(list, from, CachedRookAttacks(occ, from) & mask);
+    list = EmitTargets(list, from, RookAttacks(occ, from) & mask);
   }
   b = Pieces(pos, side, QUEEN);
   while (b) {
     int from = PopLowest(b);
-    Bitboard targets = CachedBishopAttacks(occ, from) | CachedRookAttacks(occ, from);
+    Bitboard targets = BishopAttacks(occ, from) | RookAttacks(occ, from);
     list = EmitTargets(list, from, targets & mask);
   }
   int k = pos.king_square[side];
@@ -82,15 +80,6 @@ bool CastlingAllowed(const Position& pos, const CastlingRule& castling) {
 }
 
 }  // namespace
-
-void InitAttackCache() {
-  for (int s = 0; s < 64; s++) {
-    Cache.bishop_occ[s] = 0;
-    Cache.bishop_attacks[s] = EmptyBishopAttacks[s];
-    Cache.rook_occ[s] = 0;
-    Cache.rook_attacks[s] = EmptyRookAttacks[s];
-  }
-}
 
 int IsAttacked(const Position& pos, int s, int c) {
   const Bitboard own = pos.colour_bb[c];

@@ -6,36 +6,6 @@
 #include "board/tables.h"
 #include "board/types.h"
 
-// Memo of slider attack sets per square, keyed by the occupancy masked to the
-// piece's empty-board lines; shared by the generators and the evaluation.
-struct AttackCache {
-  Bitboard bishop_occ[64];
-  Bitboard bishop_attacks[64];
-  Bitboard rook_occ[64];
-  Bitboard rook_attacks[64];
-};
-extern AttackCache Cache;
-
-void InitAttackCache();
-
-inline Bitboard CachedBishopAttacks(Bitboard occ, int s) {
-  Bitboard relevant = occ & EmptyBishopAttacks[s];
-  if (relevant != Cache.bishop_occ[s]) {
-    Cache.bishop_occ[s] = relevant;
-    Cache.bishop_attacks[s] = BishopAttacks(occ, s);
-  }
-  return Cache.bishop_attacks[s];
-}
-
-inline Bitboard CachedRookAttacks(Bitboard occ, int s) {
-  Bitboard relevant = occ & EmptyRookAttacks[s];
-  if (relevant != Cache.rook_occ[s]) {
-    Cache.rook_occ[s] = relevant;
-    Cache.rook_attacks[s] = RookAttacks(occ, s);
-  }
-  return Cache.rook_attacks[s];
-}
-
 int IsAttacked(const Position& pos, int square, int by_colour);
 int SideInCheck(const Position& pos);
 int LeftKingAttacked(const Position& pos);

@@ -175,8 +175,8 @@ void PrepareAttackSets(const Position& pos) {
   e.king_zone[BLACK] = near_white | (near_white >> 8);
   for (int c = WHITE; c <= BLACK; c++) {
     const int k = pos.king_square[c];
-    e.king_diag_rays[c] = CachedBishopAttacks(occ, k);
-    e.king_line_rays[c] = CachedRookAttacks(occ, k);
+    e.king_diag_rays[c] = BishopAttacks(occ, k);
+    e.king_line_rays[c] = RookAttacks(occ, k);
     e.pawn_attacks[c] = PawnAttacksOf(Pieces(pos, c, PAWN), c);
     e.pawn_span[c] = FillForward(e.pawn_attacks[c], c);
     e.attack_weight[c] = e.attackers[c] = e.king_attack[c] = 0;
@@ -208,7 +208,7 @@ void EvaluateBishops(const Position& pos, int c) {
   Bitboard bishops = Pieces(pos, c, BISHOP);
   while (bishops) {
     const int s = PopLowest(bishops);
-    const Bitboard attacks = CachedBishopAttacks(occ, s);
+    const Bitboard attacks = BishopAttacks(occ, s);
     PawnSafety(c, s, BishopOutpostTable);
     if (attacks & e.king_diag_rays[c ^ 1]) e.attack_weight[c] += 1;
     if (has_queen && KingZoneReach[REACH_BISHOP][s][ek]) CountZone(c, MOB_BISHOP, attacks);
@@ -240,7 +240,7 @@ void EvaluateRooks(const Position& pos, int c) {
       e.piece_mg[c] += RookOutpostTable[c][s];
       e.piece_eg[c] += RookOutpostTable[c][s];
     }
-    const Bitboard attacks = CachedRookAttacks(occ, s);
+    const Bitboard attacks = RookAttacks(occ, s);
 
     // 3. Open and half-open files, and the file reaching the king zone.
     const Bitboard front = ForwardFileMask[c][s];
@@ -280,7 +280,7 @@ void EvaluateQueens(const Position& pos, int c) {
   Bitboard queens = Pieces(pos, c, QUEEN);
   while (queens) {
     const int s = PopLowest(queens);
-    const Bitboard attacks = CachedBishopAttacks(occ, s) | CachedRookAttacks(occ, s);
+    const Bitboard attacks = BishopAttacks(occ, s) | RookAttacks(occ, s);
 
     // 2. Contact check: the first square next to the king that the exchange
     // does not lose.
@@ -300,7 +300,7 @@ void EvaluateQueens(const Position& pos, int c) {
       Bitboard zone_attacks = attacks;
       if (attacks && own_sliders) {
         const Bitboard xray_occ = occ & ~own_sliders;
-        zone_attacks = CachedBishopAttacks(xray_occ, s) | CachedRookAttacks(xray_occ, s);
+        zone_attacks = BishopAttacks(xray_occ, s) | RookAttacks(xray_occ, s);
       }
       CountZone(c, MOB_QUEEN, zone_attacks);
     }

@@ -115,7 +115,6 @@ void InitEngine() {
   InitEvalTables();
   SetDefaultSettings();
   SetDefaultSearchParams();
-  InitAttackCache();
   ResetTimeControl();
   // 2. User mode and combo lists.
   ReadConfigFile("tarvik.ini");

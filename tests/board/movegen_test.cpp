@@ -185,15 +185,4 @@ TEST(MoveIsLegal, AgreesWithMakingTheMove) {
   for (Position& pos : RandomPositions(3000, 7)) ExpectLegalityAgrees(pos);
 }
 
-TEST(AttackCache, StartsValidAndFollowsTheOccupancy) {
-  InitAttackCache();
-  for (int s = 0; s < 64; s++) {
-    EXPECT_EQ(CachedRookAttacks(SquareBit(s), s), EmptyRookAttacks[s]);
-    EXPECT_EQ(CachedBishopAttacks(0, s), EmptyBishopAttacks[s]);
-  }
-  Bitboard occ = SquareBit(SquareOf("a4"));
-  EXPECT_EQ(CachedRookAttacks(occ, 0), RookAttacks(occ, 0));
-  EXPECT_EQ(CachedRookAttacks(0, 0), EmptyRookAttacks[0]);
-}
-
 }  // namespace
