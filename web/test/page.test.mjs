@@ -76,6 +76,7 @@ describe('a game on the page', () => {
     const bestmoves = (await engineLog(page)).filter((l) => l.startsWith('< bestmove')).map((l) => l.split(' ')[2]);
     const replies = chess.history({ verbose: true }).filter((m) => m.color === 'b').map((m) => m.lan);
     assert.deepEqual(bestmoves.slice(-replies.length), replies);
+    await page.waitForTimeout(400);
     await page.screenshot({ path: join(ARTIFACTS, 'game-in-progress.png') });
     assert.deepEqual(page.errors, []);
     await page.context().close();
@@ -340,6 +341,7 @@ describe('hosting', () => {
     assert.deepEqual(fits, { board: true, page: true });
     await clickMove(page, 'g1', 'f3');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length >= 2);
+    await page.waitForTimeout(400);
     await page.screenshot({ path: join(ARTIFACTS, 'phone.png'), fullPage: true });
     await page.context().close();
   });
