@@ -1,7 +1,7 @@
 // Serves dist/ on localhost with the headers that make the page
 // cross-origin isolated (the engine's input queue is shared memory):
 //
-//   npm start [-- --port 8080]        (or PORT=8080 npm start)
+//   npm start [-- --port 8080] [-- --plain]     (or PORT=8080 npm start)
 //
 // Any static web server can host dist/; without these headers the page's
 // service worker adds them after a first reload.
@@ -14,6 +14,16 @@ const dist = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist');
 const portArg = process.argv.indexOf('--port');
 const port = Number(portArg > 0 ? process.argv[portArg + 1] : process.env.PORT || 8080);
 const host = process.env.HOST || '127.0.0.1';
+// --plain: no isolation headers, as a plain static host sends (the page's
+// service worker then adds them).
+const plain = process.argv.includes('--plain');
+const ISOLATION = plain
+  ? {}
+  : {
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
+      'Cross-Origin-Resource-Policy': 'same-origin',
+    };
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -48,9 +58,7 @@ const server = createServer((req, res) => {
     'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
     'Content-Length': statSync(file).size,
     'Cache-Control': 'no-cache',
-    'Cross-Origin-Opener-Policy': 'same-origin',
-    'Cross-Origin-Embedder-Policy': 'require-corp',
-    'Cross-Origin-Resource-Policy': 'same-origin',
+    ...ISOLATION,
   });
   if (req.method === 'HEAD') return res.end();
   createReadStream(file).pipe(res);

@@ -99,7 +99,7 @@ export function parseInfo(line) {
 export class Engine {
   constructor(workerUrl) {
     this.workerUrl = workerUrl;
-    this.input = new InputQueue();
+    this.input = null; // made at start: shared memory exists only in an isolated page
     this.listeners = new Set();
     this.log = []; // every line sent (">") and received ("<"), newest last
     this.logLimit = 2000;
@@ -112,6 +112,7 @@ export class Engine {
   // Starts the worker and the engine; resolves with the engine's options
   // once it has answered "uci".
   start() {
+    this.input = new InputQueue();
     this.worker = new Worker(this.workerUrl);
     this.worker.onmessage = (event) => this.receive(event.data);
     this.worker.onerror = (event) => this.fail(event.message || 'the engine did not start');
@@ -185,14 +186,16 @@ export class Engine {
   // Sends commands that the engine reads only between searches: any search
   // is stopped first (and its move dropped).
   async command(...lines) {
-    await this.stop();
+    // Another caller may start a search while this one waits: wait again
+    // until none runs, then send without a break.
+    while (this.searching) await this.stop();
     for (const line of lines) this.send(line);
   }
 
   // Starts a search with the given go line; resolves with its bestmove.
   // onInfo receives every parsed info line of this search.
   async go(position, goLine, onInfo) {
-    await this.stop();
+    while (this.searching) await this.stop();
     this.send(position);
     const done = new Promise((resolve) => {
       this.searching = { resolve, onInfo };

@@ -24,10 +24,11 @@ export function findChromium() {
   throw new Error('no chromium on PATH (Debian: apt-get install chromium)');
 }
 
-// Starts scripts/serve.mjs on a free port; resolves with {url, stop}.
-export function startServer() {
+// Starts scripts/serve.mjs on a free port (with the extra arguments);
+// resolves with {url, stop}.
+export function startServer(extra = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [join(WEB, 'scripts', 'serve.mjs'), '--port', '0'], {
+    const server = spawn(process.execPath, [join(WEB, 'scripts', 'serve.mjs'), '--port', '0', ...extra], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     let out = '';

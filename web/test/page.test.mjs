@@ -329,6 +329,20 @@ describe('hosting', () => {
     await context.close();
   });
 
+  test('a host without isolation headers: the service worker adds them after one reload', async () => {
+    const plain = await startServer(['--plain']);
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(plain.url);
+    await waitForEngine(page);
+    assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
+    await clickMove(page, 'd2', 'd4');
+    await page.waitForFunction(() => document.querySelectorAll('#moves .move').length >= 2);
+    replay(await moveList(page));
+    await context.close();
+    plain.stop();
+  });
+
   test('a phone-sized screen shows the whole board without scrolling sideways', async () => {
     const page = await openPage(browser, server.url, { width: 390, height: 844 });
     const fits = await page.evaluate(() => {
