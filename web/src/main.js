@@ -255,16 +255,18 @@ async function startGame({ chess, startFen, player, settings }) {
   if (chess.turn() !== player) engineMove();
 }
 
+function playerHasMoved() {
+  return state.chess.history({ verbose: true }).some((m) => m.color === state.player);
+}
+
 async function takeBack() {
-  if (state.result || state.analysis) return;
-  const history = state.chess.history();
-  if (history.length === 0) return;
+  if (state.result || state.analysis || !playerHasMoved()) return;
   state.token++;
   state.thinking = false;
   await engine.stop();
-  // Back to the player's move before the last one they made.
-  state.chess.undo();
-  if (state.chess.turn() !== state.player && state.chess.history().length > 0) state.chess.undo();
+  // Back to the position before the player's last move: the engine's
+  // replies after it go too.
+  for (let undone = state.chess.undo(); undone && undone.color !== state.player; undone = state.chess.undo());
   state.note = '';
   pauseClock();
   resumeClock();
@@ -522,7 +524,7 @@ function render() {
   renderAnalysis();
   renderInfo();
   const inGame = state.engineReady && !state.result && !state.analysis;
-  $('btn-takeback').disabled = !inGame || state.chess.history().length === 0;
+  $('btn-takeback').disabled = !inGame || !playerHasMoved();
   $('btn-draw').disabled = !inGame;
   $('btn-resign').disabled = !inGame;
   $('btn-analyse').disabled = !state.engineReady || !!state.analysis;

@@ -88,6 +88,7 @@ describe('a game on the page', () => {
     const moves = await moveList(page);
     assert.equal(moves.length, 1, 'the engine made the first move');
     replay(moves);
+    assert.ok(await page.isDisabled('#btn-takeback'), 'no move of the player to take back');
     assert.ok(await page.$('.cg-wrap.orientation-black'));
     await page.click('#btn-flip');
     assert.ok(await page.$('.cg-wrap.orientation-white'));
@@ -180,6 +181,18 @@ describe('game ends', () => {
       await page.waitForFunction(() => window.tarvik.state.result !== null);
       assert.equal(await page.textContent('#status'), message);
     }
+    await page.context().close();
+  });
+  test('in a level endgame the engine accepts a draw offer', async () => {
+    const page = await openPage(browser, server.url);
+    await importText(page, '4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1');
+    await waitIdle(page);
+    await clickMove(page, 'e1', 'e2');
+    await page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.gap)').length >= 2);
+    await waitIdle(page);
+    await page.click('#btn-draw');
+    assert.equal(await page.textContent('#status'), 'Draw agreed: Tarvik accepts your offer');
+    assert.equal(await page.textContent('#moves .result'), '1/2-1/2');
     await page.context().close();
   });
 });
