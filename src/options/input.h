@@ -32,6 +32,8 @@ bool InputPending();
 // The input channel of the platform. ReadChannel waits until input arrives
 // and stores up to size bytes; it returns how many, or 0 at end of input.
 // ChannelReady tests without waiting whether ReadChannel would return at
-// once.
+// once. WaitForChannel waits until ChannelReady would be true, or at most
+// the given milliseconds.
 int ReadChannel(char* buffer, int size);
 bool ChannelReady();
+void WaitForChannel(int milliseconds);

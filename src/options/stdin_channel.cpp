@@ -15,10 +15,22 @@ int ReadChannel(char* buffer, int size) {
   }
 }
 
-bool ChannelReady() {
+namespace {
+
+bool ReadyWithin(int milliseconds) {
   fd_set set;
   FD_ZERO(&set);
   FD_SET(0, &set);
-  struct timeval tv = {0, 0};
+  struct timeval tv = {milliseconds / 1000, (milliseconds % 1000) * 1000};
   return select(1, &set, nullptr, nullptr, &tv) > 0;
+}
+
+}  // namespace
+
+bool ChannelReady() {
+  return ReadyWithin(0);
+}
+
+void WaitForChannel(int milliseconds) {
+  ReadyWithin(milliseconds);
 }

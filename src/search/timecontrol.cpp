@@ -1,7 +1,6 @@
 #include "search/timecontrol.h"
 
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,16 +145,16 @@ void PollInput() {
 
 namespace {
 
-// Answers input until the condition no longer holds, sleeping a few
-// milliseconds between polls. Nothing here reads the clock: a held search
-// has nothing left to time.
+// Answers input until the condition no longer holds, waiting up to a few
+// milliseconds for input between polls. Nothing here reads the clock: a held
+// search has nothing left to time.
 void HoldWhile(bool (*waiting)()) {
   if (!SearchReadsInput) return;
   while (waiting()) {
     if (InputPending())
       PollInput();
     else
-      usleep(5000);
+      WaitForChannel(5);
   }
 }
 

@@ -72,6 +72,6 @@ void PollInput();
 
 // Holds a ponder search that has finished before "ponderhit" or "stop", and
 // an infinite one before "stop": the protocol allows no bestmove until then.
-// Keeps answering input meanwhile, sleeping a few milliseconds between polls.
+// Keeps answering input meanwhile, waiting for it a few milliseconds at a time.
 void WaitWhilePondering();
 void WaitForStop();
