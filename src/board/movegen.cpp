@@ -245,3 +245,107 @@ int GenerateLegalMoves(const Position& pos, Move* list) {
     if (MoveIsLegal(pos, *m, in_check)) list[count++] = *m;
   return count;
 }
+
+namespace {
+
+// Whether a piece of colour c attacks the square on the given occupancy
+// (the king that is moving taken off it).
+inline bool AttackedOn(const Position& pos, int s, int c, Bitboard occ) {
+  const Bitboard own = pos.colour_bb[c];
+  if (PawnAttackTable[c ^ 1][s] & own & pos.type_bb[PAWN]) return true;
+  if (KnightAttackTable[s] & own & pos.type_bb[KNIGHT]) return true;
+  if (KingAttackTable[s] & own & pos.type_bb[KING]) return true;
+  const Bitboard diagonal = own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
+  if ((EmptyBishopAttacks[s] & diagonal) && (BishopAttacks(occ, s) & diagonal)) return true;
+  const Bitboard straight = own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
+  return (EmptyRookAttacks[s] & straight) && (RookAttacks(occ, s) & straight);
+}
+
+}  // namespace
+
+int CountLegalMoves(const Position& pos) {
+  const int us = pos.side_to_move, them = us ^ 1;
+  const int king = pos.king_square[us];
+  const Bitboard own = pos.colour_bb[us], enemy = pos.colour_bb[them];
+  const Bitboard occ = own | enemy;
+
+  // King moves: each destination must be safe with the king off its square.
+  int count = 0;
+  Bitboard steps = KingAttackTable[king] & ~own;
+  const Bitboard without_king = occ ^ SquareBit(king);
+  while (steps)
+    if (!AttackedOn(pos, PopLowest(steps), them, without_king)) count++;
+
+  // Checkers and pinned pieces, from the enemy pieces on the king's lines.
+  const Bitboard diagonal = enemy & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
+  const Bitboard straight = enemy & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
+  Bitboard checkers = (PawnAttackTable[us][king] & enemy & pos.type_bb[PAWN]) |
+                      (KnightAttackTable[king] & enemy & pos.type_bb[KNIGHT]);
+  Bitboard pinned = 0;
+  Bitboard snipers = (EmptyBishopAttacks[king] & diagonal) | (EmptyRookAttacks[king] & straight);
+  while (snipers) {
+    const int s = PopLowest(snipers);
+    const Bitboard between = BetweenMask[king][s] & occ;
+    if (between == 0)
+      checkers |= SquareBit(s);
+    else if ((between & (between - 1)) == 0 && (between & own))
+      pinned |= between;
+  }
+  if (checkers & (checkers - 1)) return count;  // double check: the king alone
+
+  const bool in_check = checkers != 0;
+  if (!in_check) {
+    for (int i = 2 * us; i < 2 * us + 2; i++) {
+      const CastlingRule& castling = CASTLING_RULES[i];
+      if (CastlingAllowed(pos, castling) && !AttackedOn(pos, castling.king_to, them, occ)) count++;
+    }
+  }
+  // Every other move must land on these squares: anywhere but on an own
+  // piece, or, in check, on the checker or between it and the king.
+  const Bitboard target = in_check ? checkers | BetweenMask[king][LowestSquare(checkers)] : ~own;
+
+  // A pinned piece may only move along the line through the king and itself.
+  auto line_of = [&](int s) { return pinned & SquareBit(s) ? LineMask[king][s] : ~0ULL; };
+
+  Bitboard b = Pieces(pos, us, KNIGHT) & ~pinned;
+  while (b) count += PopCount(KnightAttackTable[PopLowest(b)] & target);
+  b = Pieces(pos, us, BISHOP) | Pieces(pos, us, QUEEN);
+  while (b) {
+    const int s = PopLowest(b);
+    count += PopCount(BishopAttacks(occ, s) & target & line_of(s));
+  }
+  b = Pieces(pos, us, ROOK) | Pieces(pos, us, QUEEN);
+  while (b) {
+    const int s = PopLowest(b);
+    count += PopCount(RookAttacks(occ, s) & target & line_of(s));
+  }
+
+  // Pawns: pushes, double pushes and captures, four moves for each that
+  // promotes. En passant goes through the full legality test: taking the
+  // pawn can open a line on the king that no pin shows.
+  const int up = us == WHITE ? 8 : -8;
+  const Bitboard last_rank = us == WHITE ? RANK_8 : RANK_1;
+  const Bitboard double_rank = us == WHITE ? RANK_1 << 24 : RANK_1 << 32;  // ranks 4 and 5
+  Bitboard pawns = Pieces(pos, us, PAWN);
+  while (pawns) {
+    const int s = PopLowest(pawns);
+    const Bitboard allowed = target & line_of(s);
+    Bitboard moves = PawnAttackTable[us][s] & enemy;
+    const int ahead = s + up;
+    if (!(occ & SquareBit(ahead))) {
+      moves |= SquareBit(ahead);
+      if (double_rank & SquareBit(ahead + up) && !(occ & SquareBit(ahead + up)))
+        moves |= SquareBit(ahead + up);
+    }
+    moves &= allowed;
+    count += PopCount(moves & ~last_rank) + 4 * PopCount(moves & last_rank);
+  }
+  if (pos.ep_square != NO_SQUARE) {
+    Bitboard capturers = PawnAttackTable[them][pos.ep_square] & Pieces(pos, us, PAWN);
+    while (capturers) {
+      const Move move = MakeMoveWord(PopLowest(capturers), pos.ep_square, MOVE_EN_PASSANT);
+      count += MoveIsLegal(pos, move, in_check);
+    }
+  }
+  return count;
+}

@@ -59,3 +59,8 @@ int IsLegalMove(const Position& pos, Move move);
 
 // All legal moves in generation order (captures first); returns the count.
 int GenerateLegalMoves(const Position& pos, Move* list);
+
+// The number of legal moves, counted from attack sets, pins and checks
+// without listing the moves: the same count as GenerateLegalMoves, for the
+// last ply of perft.
+int CountLegalMoves(const Position& pos);

@@ -21,6 +21,8 @@ Bitboard KnightAttackTable[64];
 Bitboard KingAttackTable[64];
 Bitboard EmptyBishopAttacks[64];
 Bitboard EmptyRookAttacks[64];
+Bitboard BetweenMask[64][64];
+Bitboard LineMask[64][64];
 
 int CastleRightsMask[64];
 
@@ -106,6 +108,25 @@ void InitBoardTables() {
     PawnAttackTable[BLACK][s] = StepTargets(s, black_pawn, 2);
     EmptyRookAttacks[s] = RankAttackTable[s][0] | FileAttackTable[s][0];
     EmptyBishopAttacks[s] = DiagAttackTable[s][0] | AntiDiagAttackTable[s][0];
+  }
+
+  // Between two squares of a line: the squares a slider on the first sees
+  // towards the second with only the second occupied, and that a slider on
+  // the second sees towards the first.
+  for (int a = 0; a < 64; a++) {
+    for (int b = 0; b < 64; b++) {
+      const Bitboard both = SquareBit(a) | SquareBit(b);
+      Bitboard between = 0, line = 0;
+      if (EmptyRookAttacks[a] & SquareBit(b)) {
+        between = RookAttacks(both, a) & RookAttacks(both, b);
+        line = (EmptyRookAttacks[a] & EmptyRookAttacks[b]) | both;
+      } else if (EmptyBishopAttacks[a] & SquareBit(b)) {
+        between = BishopAttacks(both, a) & BishopAttacks(both, b);
+        line = (EmptyBishopAttacks[a] & EmptyBishopAttacks[b]) | both;
+      }
+      BetweenMask[a][b] = between;
+      LineMask[a][b] = line;
+    }
   }
 
   // A move from or to a king's or rook's home square ends the rights that

@@ -22,6 +22,11 @@ extern Bitboard KingAttackTable[64];
 extern Bitboard EmptyBishopAttacks[64];
 extern Bitboard EmptyRookAttacks[64];
 
+// The squares strictly between two squares on one rank, file or diagonal,
+// and the whole line through both; empty when they share no line.
+extern Bitboard BetweenMask[64][64];
+extern Bitboard LineMask[64][64];
+
 extern int CastleRightsMask[64];
 
 // One castling move: the right that allows it, its letter in FEN, the

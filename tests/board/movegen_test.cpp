@@ -163,26 +163,51 @@ void ExpectLegalityAgrees(Position& pos) {
   }
 }
 
+const char* const kLegalityFens[] = {
+    "8/8/8/KPp4r/8/8/8/7k w - c6",       // en passant would open the rank
+    "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3",     // the same for Black
+    "8/8/8/3Pp3/5K2/8/8/k7 w - e6",      // en passant takes the checking pawn
+    "4k3/8/8/8/8/8/4r3/R3K2R w KQ -",    // in check: no castling, evasions
+    "4k3/8/8/8/8/8/8/r3K2R w K -",       // king steps along the checking rank
+    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",  // castling both ways
+    "4k3/4r3/8/8/8/8/4B3/4K3 w - -",     // pinned bishop
+    "4k3/8/8/1b6/8/3N4/8/5K2 w - -",     // knight not pinned off the line
+    "3qk3/8/8/8/8/8/3P4/3K4 w - -",      // pawn pinned on its file
+    "4k3/8/8/8/1q6/8/3P4/4K3 w - -",     // capture or block the check
+    "4k3/8/8/8/8/5n2/8/r3K2R w K -",     // double check: the king alone
+    "4k3/8/8/2b5/8/8/5P2/r3K2R w K -",   // castling through an attacked square
+    "1r2k3/P7/8/8/8/8/8/K7 w - -",       // promotions by push and capture
+    "7K/8/8/8/8/2B5/1p1p4/4k3 b - -",    // promotions pinned and free
+    "8/8/8/8/1k1Pp2R/8/8/4K3 b - d3",    // en passant along a rook's rank
+};
+
 TEST(MoveIsLegal, AgreesWithMakingTheMove) {
-  static const char* const fens[] = {
-      "8/8/8/KPp4r/8/8/8/7k w - c6",       // en passant would open the rank
-      "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3",     // the same for Black
-      "8/8/8/3Pp3/5K2/8/8/k7 w - e6",      // en passant takes the checking pawn
-      "4k3/8/8/8/8/8/4r3/R3K2R w KQ -",    // in check: no castling, evasions
-      "4k3/8/8/8/8/8/8/r3K2R w K -",       // king steps along the checking rank
-      "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",  // castling both ways
-      "4k3/4r3/8/8/8/8/4B3/4K3 w - -",     // pinned bishop
-      "4k3/8/8/1b6/8/3N4/8/5K2 w - -",     // knight not pinned off the line
-      "3qk3/8/8/8/8/8/3P4/3K4 w - -",      // pawn pinned on its file
-      "4k3/8/8/8/1q6/8/3P4/4K3 w - -",     // capture or block the check
-  };
-  for (const char* fen : fens) {
+  for (const char* fen : kLegalityFens) {
     Position pos;
     ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
     SCOPED_TRACE(fen);
     ExpectLegalityAgrees(pos);
   }
   for (Position& pos : RandomPositions(3000, 7)) ExpectLegalityAgrees(pos);
+}
+
+// The bulk count of perft's last ply gives the length of the legal list.
+TEST(CountLegalMoves, EqualsTheNumberOfGeneratedLegalMoves) {
+  for (const char* fen : kLegalityFens) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
+    Move list[MAX_MOVES];
+    EXPECT_EQ(CountLegalMoves(pos), GenerateLegalMoves(pos, list)) << fen;
+  }
+  for (unsigned seed : {7u, 8u, 9u}) {
+    int n = 0;
+    for (Position& pos : RandomPositions(3000, seed)) {
+      Move list[MAX_MOVES];
+      ASSERT_EQ(CountLegalMoves(pos), GenerateLegalMoves(pos, list))
+          << "seed " << seed << ", position " << n;
+      n++;
+    }
+  }
 }
 
 }  // namespace

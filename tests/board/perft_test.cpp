@@ -45,6 +45,7 @@ TEST_P(PerftTable, MatchesPublishedCount) {
   Position pos;
   ASSERT_TRUE(SetupFromFen(pos, c.fen)) << c.fen;
   EXPECT_EQ(Perft(pos, c.depth), c.nodes) << c.fen;
+  EXPECT_EQ(PerftMakingEveryMove(pos, c.depth), c.nodes) << c.fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Standard, PerftTable, testing::ValuesIn(kPerftCases), NameByFen());
