@@ -9,6 +9,7 @@
 #include "options/settings.h"
 
 EvalRecord EvalState;
+bool EvalCacheActive = false;
 
 namespace {
 
@@ -60,6 +61,26 @@ inline void ResetAccumulators(const Position& pos) {
   e.scale = FULL_SCALE;
 }
 
+// The evaluations of recent positions of the running search, by key: the
+// estimate of the lazy cut and, when it was computed, the full value, both
+// before the draw scale. Within one search the weights stand still, so the
+// same position always gives the same two values.
+struct EvalCacheEntry {
+  uint64_t key;
+  int32_t lazy;
+  int32_t full;
+};
+enum { EVAL_CACHE_SIZE = 4096 };
+const int32_t NOT_EVALUATED = INT32_MIN;
+EvalCacheEntry EvalCache[EVAL_CACHE_SIZE];
+
+// Whether a White-view estimate lies so far outside the window, seen from
+// the side to move, that the rest of the evaluation cannot bring it back.
+inline bool OutsideLazyMargin(int estimate, bool white_to_move, int alpha, int beta) {
+  const int64_t v = white_to_move ? estimate : -estimate;
+  return !((int64_t)alpha - LAZY_MARGIN < v && v < (int64_t)beta + LAZY_MARGIN);
+}
+
 inline int Blend(int score) {
   const EvalRecord& e = EvalState;
   return score + e.mg * e.mg_weight / PHASE_CAP + e.eg * e.eg_weight / PHASE_CAP;
@@ -99,7 +120,21 @@ int64_t StrengthNoise(const Position& pos, int divisor) {
   return d / 2 - (int64_t)(pos.key % (uint64_t)d);
 }
 
-int Evaluate(const Position& pos, int alpha, int beta) {
+void StartEvalCache() {
+  for (EvalCacheEntry& entry : EvalCache) entry = EvalCacheEntry{0, 0, NOT_EVALUATED};
+  EvalCacheActive = true;
+}
+
+void StopEvalCache() {
+  EvalCacheActive = false;
+}
+
+namespace {
+
+// Steps 1-12: the value before the draw scale, from White's view. lazy gets
+// the estimate of the lazy cut; full tells whether the pieces and kings were
+// evaluated as well.
+int UnscaledValue(const Position& pos, int alpha, int beta, int* lazy, bool* full) {
   EvalRecord& e = EvalState;
   const int white_to_move = pos.side_to_move == WHITE;
 
@@ -121,42 +156,72 @@ int Evaluate(const Position& pos, int alpha, int beta) {
 
   // 8. Lazy cut: far outside the window the estimate is good enough.
   int r = Blend(score);
-  const int64_t v = white_to_move ? r : -r;
-  if ((int64_t)alpha - LAZY_MARGIN < v && v < (int64_t)beta + LAZY_MARGIN) {
-    // 9-10. Attack sets, then the piece and king terms, White before Black.
-    PrepareAttackSets(pos);
-    EvaluateKnights(pos, WHITE);
-    EvaluateKnights(pos, BLACK);
-    EvaluateBishops(pos, WHITE);
-    EvaluateBishops(pos, BLACK);
-    EvaluateRooks(pos, WHITE);
-    EvaluateRooks(pos, BLACK);
-    EvaluateQueens(pos, WHITE);
-    EvaluateQueens(pos, BLACK);
-    EvaluateKing(pos, WHITE);
-    EvaluateKing(pos, BLACK);
+  *lazy = r;
+  *full = !OutsideLazyMargin(r, white_to_move, alpha, beta);
+  if (!*full) return r;
 
-    // 11. Each colour's mobility and king attack by its percentage.
-    for (int c = WHITE; c <= BLACK; c++) {
-      e.mob_mg[c] = e.mob_mg[c] * Weights.mobility_pct[c] / 100;
-      e.mob_eg[c] = e.mob_eg[c] * Weights.mobility_pct[c] / 100;
-      e.king_attack[c] = e.king_attack[c] * Weights.attack_pct[c] / 100;
-    }
-    e.mg += e.mob_mg[WHITE] - e.mob_mg[BLACK] + e.piece_mg[WHITE] - e.piece_mg[BLACK];
-    e.eg += e.mob_eg[WHITE] - e.mob_eg[BLACK] + e.piece_eg[WHITE] - e.piece_eg[BLACK];
+  // 9-10. Attack sets, then the piece and king terms, White before Black.
+  PrepareAttackSets(pos);
+  EvaluateKnights(pos, WHITE);
+  EvaluateKnights(pos, BLACK);
+  EvaluateBishops(pos, WHITE);
+  EvaluateBishops(pos, BLACK);
+  EvaluateRooks(pos, WHITE);
+  EvaluateRooks(pos, BLACK);
+  EvaluateQueens(pos, WHITE);
+  EvaluateQueens(pos, BLACK);
+  EvaluateKing(pos, WHITE);
+  EvaluateKing(pos, BLACK);
 
-    // 12. The blend, the king attacks and the blocked c-pawn outside it.
-    r = Blend(score) + e.king_attack[WHITE] - e.king_attack[BLACK] + BlockedCPawnScore(pos);
+  // 11. Each colour's mobility and king attack by its percentage.
+  for (int c = WHITE; c <= BLACK; c++) {
+    e.mob_mg[c] = e.mob_mg[c] * Weights.mobility_pct[c] / 100;
+    e.mob_eg[c] = e.mob_eg[c] * Weights.mobility_pct[c] / 100;
+    e.king_attack[c] = e.king_attack[c] * Weights.attack_pct[c] / 100;
   }
+  e.mg += e.mob_mg[WHITE] - e.mob_mg[BLACK] + e.piece_mg[WHITE] - e.piece_mg[BLACK];
+  e.eg += e.mob_eg[WHITE] - e.mob_eg[BLACK] + e.piece_eg[WHITE] - e.piece_eg[BLACK];
+
+  // 12. The blend, the king attacks and the blocked c-pawn outside it.
+  return Blend(score) + e.king_attack[WHITE] - e.king_attack[BLACK] + BlockedCPawnScore(pos);
+}
+
+// The same, from the cache when the running search has met the position: a
+// cached estimate answers when it falls outside the lazy margin, a cached
+// full value when the window needs one.
+int CachedUnscaledValue(const Position& pos, int alpha, int beta) {
+  int lazy = 0;
+  bool full = false;
+  if (!EvalCacheActive) return UnscaledValue(pos, alpha, beta, &lazy, &full);
+  EvalCacheEntry& slot = EvalCache[pos.key & (EVAL_CACHE_SIZE - 1)];
+  if (slot.key == pos.key) {
+    if (OutsideLazyMargin(slot.lazy, pos.side_to_move == WHITE, alpha, beta)) {
+      EvalState.scale = FULL_SCALE;
+      return slot.lazy;
+    }
+    if (slot.full != NOT_EVALUATED) {
+      EvalState.scale = FULL_SCALE;
+      return slot.full;
+    }
+  }
+  const int r = UnscaledValue(pos, alpha, beta, &lazy, &full);
+  slot = EvalCacheEntry{pos.key, lazy, full ? r : NOT_EVALUATED};
+  return r;
+}
+
+}  // namespace
+
+int Evaluate(const Position& pos, int alpha, int beta) {
+  int r = CachedUnscaledValue(pos, alpha, beta);
 
   // 13. Draw scale; a zero score is kept off the draw value first.
   if (r == 0) r = 1;
   ScaleForDraw(pos, r);
-  r = r * e.scale / FULL_SCALE;
+  r = r * EvalState.scale / FULL_SCALE;
 
   // 14-15. Strength noise, range, side to move.
   r = AddNoiseAndClamp(pos, r, 10);
-  return white_to_move ? r : -r;
+  return pos.side_to_move == WHITE ? r : -r;
 }
 
 int EvaluateFast(const Position& pos) {

@@ -82,8 +82,10 @@ void Iterate(Position& pos) {
   // when nothing else can end it (Analyse on).
   tc.iteration_limit = tc.normal_limit >= 0 ? (int)(3LL * tc.normal_limit / 4) : 999999000;
 
-  // 9. The evaluation's own and opponent percentages.
+  // 9. The evaluation's own and opponent percentages, and an empty
+  // evaluation cache for them.
   AssignSidePercentages(pos.side_to_move);
+  StartEvalCache();
 
   // 10. A depth below one ply still gets the first iteration, so that every
   // go with a legal move answers with one.
@@ -146,6 +148,7 @@ void Iterate(Position& pos) {
   if (tc.infinite && !AbortSearch) WaitForStop();
 
   // 17. The bestmove line.
+  StopEvalCache();
   ReportBestMove(RootLine);
 }
 

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "eval/pst.h"
 #include "eval_fixture.h"
+#include "sample_positions.h"
 #include "support/case_names.h"
 #include "support/engine_process.h"
 
@@ -208,6 +209,42 @@ TEST_F(Driver, StrengthNoiseFollowsTheKeyAndTheElo) {
 TEST(EvalCommand, StartPositionPrintsTheTempo) {
   EXPECT_EQ(RunEngine("eval\n"), " 5 \n");
   EXPECT_EQ(RunEngine(std::string("position fen ") + kStartBlack + "\neval\n"), " 5 \n");
+}
+
+}  // namespace
+
+namespace {
+
+// The search's cache of evaluations answers exactly what the evaluation
+// computes, whatever window the position was first seen with: the cached
+// estimate only where the lazy cut would take it, the cached full value
+// only when one was computed.
+TEST_F(Driver, CachedEvaluationsEqualComputedOnes) {
+  AssignSidePercentages(WHITE);
+  const int windows[][2] = {{-32000, 32000}, {-20, 20},  {400, 401},  {-900, -899},
+                            {0, 1},          {150, 250}, {-250, -150}};
+  const int count = (int)std::size(windows);
+  const std::vector<std::string> fens = SamplePositionFens(40, 3);
+  std::vector<std::vector<int>> expected;
+  for (const std::string& fen : fens) {
+    expected.emplace_back();
+    for (const auto& w : windows)
+      expected.back().push_back(Evaluate(Setup(fen.c_str()), w[0], w[1]));
+  }
+  StartEvalCache();
+  // Every position in every window, in both orders, so that each kind of
+  // entry (estimate only, full value) is met by each kind of window.
+  for (bool reverse : {false, true}) {
+    for (size_t p = 0; p < fens.size(); p++) {
+      const Position pos = Setup(fens[p].c_str());
+      for (int i = 0; i < count; i++) {
+        const int k = reverse ? count - 1 - i : i;
+        ASSERT_EQ(Evaluate(pos, windows[k][0], windows[k][1]), expected[p][k])
+            << fens[p] << " window " << windows[k][0] << " " << windows[k][1];
+      }
+    }
+  }
+  StopEvalCache();
 }
 
 }  // namespace
