@@ -136,8 +136,8 @@ const char* const BENCH_POSITIONS[] = {
 const int DEFAULT_BENCH_DEPTH = 9;
 
 // Searches every bench position to a fixed depth from cleared tables, with no
-// book, no clock, no input and no search output, and prints the node total:
-// the signature of the search.
+// book, no clock, no input and no search output, and prints the time of the
+// searches, the node total (the signature of the search) and the rate.
 int BenchCommand(int argc, char** argv) {
   int depth = DEFAULT_BENCH_DEPTH;
   if (argc > 2 && !ParseBoundedInt(argv[2], 1, MAX_PLY, &depth)) {
@@ -148,7 +148,9 @@ int BenchCommand(int argc, char** argv) {
   SearchReadsInput = 0;
   Options.analyse = 1;  // no book moves
   uint64_t total = 0;
-  long long start = ClockMs();
+  // The time of the searches alone: emptying the 16 MB table before each is
+  // preparation, not search (Stockfish's bench leaves its clearing out too).
+  double searching = 0;
   for (const char* fen : BENCH_POSITIONS) {
     Position pos;
     if (!SetupFromFen(pos, fen)) {
@@ -160,10 +162,12 @@ int BenchCommand(int argc, char** argv) {
     ResetTimeControl();
     TimeControl.depth = depth;
     ComputeTimeBudget(pos.side_to_move);
+    const double start = NowSeconds();
     Iterate(pos);
+    searching += NowSeconds() - start;
     total += NodeCount;
   }
-  long long elapsed = ClockMs() - start;
+  const long long elapsed = (long long)(searching * 1000);
   std::printf("Total time (ms): %lld\n", elapsed);
   std::printf("Nodes searched: %llu\n", (unsigned long long)total);
   std::printf("Nodes/second: %llu\n",
