@@ -77,7 +77,13 @@ Bitboard StepTargets(int s, const int (*deltas)[2], int count) {
 
 }  // namespace
 
+bool CpuHasPopcnt = false;
+
 void InitBoardTables() {
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__POPCNT__)
+  __builtin_cpu_init();
+  CpuHasPopcnt = __builtin_cpu_supports("popcnt");
+#endif
   for (int i = 0; i < 64; i++) BitIndex[((1ULL << i) * 0x0218A392CD3D5DBFULL) >> 58] = i;
 
   for (int s = 0; s < 64; s++) {

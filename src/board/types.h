@@ -133,12 +133,27 @@ inline int PopLowest(Bitboard& b) {
   return s;
 }
 
-// The builtin is used only where it is one instruction; elsewhere it would be
-// a library call doing the same as the inline version below.
+// Whether the processor counts bits in one instruction (set at start-up,
+// where the build does not already assume it).
+extern bool CpuHasPopcnt;
+
+// The builtin is used only where it is a few instructions (x86 with POPCNT,
+// 64-bit ARM, WebAssembly); elsewhere it would be a library call doing the
+// same as the portable count below. A 64-bit x86 build for every processor
+// still uses the instruction when the processor has it (nearly all since
+// 2008): the test of the flag always goes the same way, so it costs next to
+// nothing.
 inline int PopCount(Bitboard b) {
-#if defined(__GNUC__) && defined(__POPCNT__)
+#if defined(__GNUC__) && (defined(__POPCNT__) || defined(__aarch64__) || defined(__wasm__))
   return __builtin_popcountll(b);
 #else
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (CpuHasPopcnt) {
+    Bitboard n;
+    __asm__("popcnt %1, %0" : "=r"(n) : "r"(b) : "cc");
+    return (int)n;
+  }
+#endif
   b = b - ((b >> 1) & 0x5555555555555555ULL);
   b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
   b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;

@@ -121,3 +121,47 @@ TEST(Tables, KeysComeFromTheFixedGenerator) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both ways of counting bits (the processor's instruction where the program
+// found one at start-up, and the portable count) give the plain count.
+TEST(Tables, PopCountBothWays) {
+  std::mt19937_64 rng(5);
+  const bool found = CpuHasPopcnt;
+  for (bool use_instruction : {false, found}) {
+    CpuHasPopcnt = use_instruction;
+    for (int i = 0; i < 20000; i++) {
+      Bitboard b = rng() & rng();  // sparse as well as dense sets
+      if (i % 3 == 0) b = rng();
+      int plain = 0;
+      for (Bitboard c = b; c; c &= c - 1) plain++;
+      ASSERT_EQ(PopCount(b), plain) << b;
+    }
+    EXPECT_EQ(PopCount(0), 0);
+    EXPECT_EQ(PopCount(~0ULL), 64);
+  }
+  CpuHasPopcnt = found;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tables, BetweenAndLineMasks) {
+  const Bitboard long_diagonal = 0x8040201008040201ULL;
+  EXPECT_EQ(BetweenMask[0][63], long_diagonal & ~SquareBit(0) & ~SquareBit(63));
+  EXPECT_EQ(LineMask[0][18], long_diagonal);                  // a1 and c3
+  EXPECT_EQ(BetweenMask[4][7], SquareBit(5) | SquareBit(6));  // e1 to h1
+  EXPECT_EQ(LineMask[4][60], FILE_A << 4);                    // e1 and e8
+  EXPECT_EQ(BetweenMask[4][5], 0u);                           // neighbours
+  EXPECT_EQ(BetweenMask[0][17], 0u);                          // a1, b3: no line
+  EXPECT_EQ(LineMask[0][17], 0u);
+  for (int a = 0; a < 64; a++)
+    for (int b = 0; b < 64; b++) {
+      EXPECT_EQ(BetweenMask[a][b], BetweenMask[b][a]);
+      EXPECT_EQ(BetweenMask[a][b] & ~LineMask[a][b], 0u);
+    }
+}
+
+}  // namespace
