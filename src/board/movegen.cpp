@@ -325,7 +325,7 @@ int CountLegalMoves(const Position& pos) {
   // pawn can open a line on the king that no pin shows.
   const int up = us == WHITE ? 8 : -8;
   const Bitboard last_rank = us == WHITE ? RANK_8 : RANK_1;
-  const Bitboard double_rank = us == WHITE ? RANK_1 << 24 : RANK_1 << 32;  // ranks 4 and 5
+  const Bitboard start_rank = us == WHITE ? RANK_2 : RANK_7;
   Bitboard pawns = Pieces(pos, us, PAWN);
   while (pawns) {
     const int s = PopLowest(pawns);
@@ -334,7 +334,7 @@ int CountLegalMoves(const Position& pos) {
     const int ahead = s + up;
     if (!(occ & SquareBit(ahead))) {
       moves |= SquareBit(ahead);
-      if (double_rank & SquareBit(ahead + up) && !(occ & SquareBit(ahead + up)))
+      if ((start_rank & SquareBit(s)) && !(occ & SquareBit(ahead + up)))
         moves |= SquareBit(ahead + up);
     }
     moves &= allowed;
