@@ -30,6 +30,7 @@ set_target_properties(tarvik_installed PROPERTIES
   OUTPUT_NAME tarvik
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)
 target_link_libraries(tarvik_installed PRIVATE tarvik_engine tarvik_warnings)
+tarvik_use_profile(tarvik_installed)
 target_compile_definitions(tarvik_installed PRIVATE
   TARVIK_VERSION="${TARVIK_VERSION}" TARVIK_INSTALLED_DATA_DIR="${data_from_program}")
 # Read-only relocations, as Debian builds its packages.
