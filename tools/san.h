@@ -217,6 +217,18 @@ struct EcoEntry {
   std::string moves;  // the SAN text between the name and the "*"
 };
 
+// The next line of text from pos on, without its line end (LF or CR LF);
+// pos moves past it. False at the end of the text.
+inline bool NextTextLine(const std::string& text, size_t& pos, std::string& line) {
+  if (pos >= text.size()) return false;
+  size_t end = text.find('\n', pos);
+  if (end == std::string::npos) end = text.size();
+  line = text.substr(pos, end - pos);
+  pos = end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 // Splits the text of an ECO file into entries. Lines beginning with "#" are
 // comments and blank lines separate nothing; an entry runs from its code to
 // the first "*" after its quoted name, which may be lines later.
@@ -226,13 +238,9 @@ inline std::vector<EcoEntry> SplitEcoText(const std::string& text) {
   bool open = false, in_name = false, name_done = false;
   int line_number = 0;
   size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
+  std::string line;
+  while (NextTextLine(text, pos, line)) {
     line_number++;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '#') continue;
     size_t i = 0;
     while (i < line.size()) {
