@@ -134,7 +134,11 @@ export async function newGame(page, { colour = 'w', strength, style, book, clock
   if (style) await page.selectOption('#sel-style', style);
   if (book) await page.selectOption('#sel-book', book);
   if (clock) await page.selectOption('#sel-clock', clock);
+  // The game starts once the click has gone through (the page bumps its
+  // token then); only after that does "idle" mean the new game is set up.
+  const before = await page.evaluate(() => window.tarvik.state.token);
   await page.click('#btn-start');
+  await page.waitForFunction((t) => window.tarvik.state.token > t, before);
   await waitIdle(page);
 }
 
