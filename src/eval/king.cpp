@@ -44,7 +44,7 @@ inline int FileShelter(Bitboard own, Bitboard enemy, int c, int file) {
 }
 
 // A king on the wing is sheltered as if it stood on g1 or b1 (g8, b8).
-int ShelterSquare(int c, int k) {
+int ShelterSquareOf(int c, int k) {
   const int rel = c == WHITE ? k : k ^ 56;
   int mapped = rel;
   if (rel == F1 || rel == G1 || rel == H1 || rel == F2 || rel == G2 || rel == H2) mapped = G1;
@@ -84,6 +84,9 @@ const BishopTrap BISHOP_TRAPS[] = {
     {A7, B6, 150}, {B8, C7, 150}, {H7, G6, 150}, {G8, F7, 150}, {A6, B5, 50}, {H6, G5, 50},
 };
 
+// [colour][king square]: the file whose shelter counts, ShelterSquareOf's.
+int ShelterFile[2][64];
+
 // [colour]: the squares where a bishop of that colour can be trapped.
 Bitboard BishopTrapSquares[2];
 
@@ -121,6 +124,7 @@ void InitKingTables() {
     BishopTrapSquares[BLACK] |= SquareBit(t.bishop ^ 56);
   }
   for (int c = WHITE; c <= BLACK; c++) {
+    for (int k = 0; k < 64; k++) ShelterFile[c][k] = FileOf(ShelterSquareOf(c, k));
     for (int bits = 0; bits < 64; bits++) {
       // The nearest pawn: the lowest relative rank rr (1..6) that holds one.
       int index = NO_PAWN_SHELTER;
@@ -147,8 +151,7 @@ void EvaluateKing(const Position& pos, int c) {
   EvalRecord& e = EvalState;
 
   // 1-3. Shelter on the king's file and its neighbours.
-  const int k = ShelterSquare(c, pos.king_square[c]);
-  const int file = FileOf(k);
+  const int file = ShelterFile[c][pos.king_square[c]];
   const Bitboard own = Pieces(pos, c, PAWN), enemy = Pieces(pos, c ^ 1, PAWN);
   int shelter = FileShelter(own, enemy, c, file);
   if (file < 7) shelter += FileShelter(own, enemy, c, file + 1);
