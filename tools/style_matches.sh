@@ -29,6 +29,10 @@ inc_ms=${INC:-60}
 concurrency=${CONCURRENCY:-4}
 openings=${OPENINGS:-tools/calibration_openings.txt}
 reference_runs=${REFERENCE_RUNS:-3}
+if ! [[ "$reference_runs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "style_matches.sh: REFERENCE_RUNS must be a whole number of 1 or more" >&2
+  exit 2
+fi
 
 for program in build/tarvik build/gamerunner build/stylestats; do
   if [ ! -x "$program" ]; then
