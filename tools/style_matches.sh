@@ -51,7 +51,7 @@ play() {
   local style=$1 file=$2
   if [ ! -s "$file.pgn" ]; then
     echo "playing $style against Tarvik: $games games at $time_ms+$inc_ms ms" >&2
-    status=0
+    local status=0
     ./build/gamerunner --engine1 build/tarvik --cwd1 "$out/cal" --name1 "$style" \
       --engine1-opt "Style=$style" --engine2 build/tarvik --cwd2 "$out/cal" --name2 base \
       --engine2-opt Style=Tarvik --games "$games" --time "$time_ms" --inc "$inc_ms" \

@@ -44,7 +44,7 @@ inline int FileShelter(Bitboard own, Bitboard enemy, int c, int file) {
 }
 
 // A king on the wing is sheltered as if it stood on g1 or b1 (g8, b8).
-int ShelterSquareOf(int c, int k) {
+int ShelterSquare(int c, int k) {
   const int rel = c == WHITE ? k : k ^ 56;
   int mapped = rel;
   if (rel == F1 || rel == G1 || rel == H1 || rel == F2 || rel == G2 || rel == H2) mapped = G1;
@@ -84,7 +84,7 @@ const BishopTrap BISHOP_TRAPS[] = {
     {A7, B6, 150}, {B8, C7, 150}, {H7, G6, 150}, {G8, F7, 150}, {A6, B5, 50}, {H6, G5, 50},
 };
 
-// [colour][king square]: the file whose shelter counts, ShelterSquareOf's.
+// [colour][king square]: the file whose shelter counts, ShelterSquare's.
 int ShelterFile[2][64];
 
 // [colour]: the squares where a bishop of that colour can be trapped.
@@ -124,7 +124,7 @@ void InitKingTables() {
     BishopTrapSquares[BLACK] |= SquareBit(t.bishop ^ 56);
   }
   for (int c = WHITE; c <= BLACK; c++) {
-    for (int k = 0; k < 64; k++) ShelterFile[c][k] = FileOf(ShelterSquareOf(c, k));
+    for (int k = 0; k < 64; k++) ShelterFile[c][k] = FileOf(ShelterSquare(c, k));
     for (int bits = 0; bits < 64; bits++) {
       // The nearest pawn: the lowest relative rank rr (1..6) that holds one.
       int index = NO_PAWN_SHELTER;
