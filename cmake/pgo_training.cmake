@@ -2,7 +2,7 @@
 # cmake/speed.cmake) in script mode:
 #
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DDATA_DIR=... -DCXX=... -DCLANG=ON|OFF
-#         -DARCH=... -DJOBS=... -DPROFDATA=... -P pgo_training.cmake
+#         -DARCH=... -DPIE=ON|OFF -DJOBS=... -DPROFDATA=... -P pgo_training.cmake
 #
 # 1. an instrumented program in BUILD_DIR, 2. its bench in an empty folder,
 # which writes the profile into DATA_DIR, 3. (Clang) the profile merged,
@@ -20,7 +20,8 @@ file(REMOVE_RECURSE ${DATA_DIR} ${BUILD_DIR}/training-folder)
 file(MAKE_DIRECTORY ${DATA_DIR} ${BUILD_DIR}/training-folder)
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_CXX_COMPILER=${CXX} -DTARVIK_TESTS=OFF -DTARVIK_ARCH=${ARCH} -DTARVIK_PGO=OFF
+    -DCMAKE_CXX_COMPILER=${CXX} -DTARVIK_TESTS=OFF -DTARVIK_ARCH=${ARCH} -DTARVIK_PIE=${PIE}
+    -DTARVIK_PGO=OFF
     -DTARVIK_PGO_PHASE=GENERATE -DTARVIK_PGO_DATA=${DATA_DIR})
 # Its own job slots: the running make cannot lend its slots to a custom
 # command.

@@ -7,6 +7,13 @@
 #                 compiler takes. Empty (the default) leaves the compiler's
 #                 own target: baseline x86-64 with Debian's compilers, which
 #                 runs on every 64-bit PC and is what the package ships.
+#   TARVIK_PIE    OFF (the default): the programs are position-dependent
+#                 executables, so that the search's many lookups in global
+#                 tables take one instruction each instead of an address
+#                 computation first (about 5% more nodes per second on
+#                 x86-64). ON: position-independent executables, which the
+#                 system can load at a random address (the compiler's own
+#                 default on Debian; for a distribution's hardened build).
 #   TARVIK_PGO    ON (the default): a Release build that can run where it is
 #                 built is profile-guided. The build first makes an
 #                 instrumented copy of the program in <build>/pgo-training,
@@ -22,6 +29,13 @@
 set(TARVIK_ARCH "" CACHE STRING "Instruction-set level for -march (empty: the compiler's default)")
 if(TARVIK_ARCH)
   add_compile_options(-march=${TARVIK_ARCH})
+endif()
+
+option(TARVIK_PIE "Position-independent executables (slower; the system's hardened default)"
+       OFF)
+if(NOT TARVIK_PIE AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-fno-pie)
+  add_link_options(-no-pie)
 endif()
 
 option(TARVIK_PGO "Profile-guided Release build, trained on bench" ON)
@@ -109,7 +123,7 @@ if(pgo_possible)
     OUTPUT ${TARVIK_PGO_DATA}/trained.stamp
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DBUILD_DIR=${CMAKE_BINARY_DIR}/pgo-training -DDATA_DIR=${TARVIK_PGO_DATA}
-            -DCXX=${CMAKE_CXX_COMPILER} -DCLANG=${pgo_clang} -DARCH=${TARVIK_ARCH}
+            -DCXX=${CMAKE_CXX_COMPILER} -DCLANG=${pgo_clang} -DARCH=${TARVIK_ARCH} -DPIE=${TARVIK_PIE}
             -DJOBS=${pgo_jobs} -DPROFDATA=${TARVIK_LLVM_PROFDATA}
             -P ${PROJECT_SOURCE_DIR}/cmake/pgo_training.cmake
     DEPENDS ${pgo_inputs} ${PROJECT_SOURCE_DIR}/cmake/pgo_training.cmake
