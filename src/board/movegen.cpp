@@ -105,6 +105,42 @@ int LeftKingAttacked(const Position& pos) {
   return IsAttacked(pos, pos.king_square[mover], mover ^ 1);
 }
 
+int GivesCheck(const Position& pos, Move move) {
+  const int side = pos.side_to_move;
+  const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
+  const int king = pos.king_square[side ^ 1];
+  // The mover's pieces as the move leaves them, by how they attack, and the
+  // occupancy the lines see.
+  const Bitboard from_bit = SquareBit(from), to_bit = SquareBit(to);
+  const Bitboard own = pos.colour_bb[side] ^ from_bit;
+  Bitboard occ = (Occupancy(pos) ^ from_bit) | to_bit;
+  Bitboard pawns = own & pos.type_bb[PAWN];
+  Bitboard knights = own & pos.type_bb[KNIGHT];
+  Bitboard diagonal = own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
+  Bitboard straight = own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
+  int own_king = pos.king_square[side];
+  const int arriving = IsPromotion(move) ? kind - 3 : PieceType(pos.board[from]);
+  if (arriving == PAWN) pawns |= to_bit;
+  if (arriving == KNIGHT) knights |= to_bit;
+  if (arriving == BISHOP || arriving == QUEEN) diagonal |= to_bit;
+  if (arriving == ROOK || arriving == QUEEN) straight |= to_bit;
+  if (arriving == KING) own_king = to;
+  if (kind == MOVE_CASTLE) {
+    const CastlingRule& castling = CastlingRuleOf(to);
+    const Bitboard rook_path = SquareBit(castling.rook_from) | SquareBit(castling.rook_to);
+    occ ^= rook_path;
+    straight ^= rook_path;
+  } else if (kind == MOVE_EN_PASSANT) {
+    occ ^= SquareBit(to ^ 8);
+  }
+  if (PawnAttackTable[side ^ 1][king] & pawns) return 1;
+  if (KnightAttackTable[king] & knights) return 1;
+  if (KingAttackTable[king] & SquareBit(own_king)) return 1;
+  if ((EmptyBishopAttacks[king] & diagonal) && (BishopAttacks(occ, king) & diagonal)) return 1;
+  if ((EmptyRookAttacks[king] & straight) && (RookAttacks(occ, king) & straight)) return 1;
+  return 0;
+}
+
 Move* GenerateCaptureMoves(const Position& pos, Move* list) {
   const int side = pos.side_to_move;
   const Bitboard enemy = pos.colour_bb[side ^ 1];

@@ -9,6 +9,10 @@
 int IsAttacked(const Position& pos, int square, int by_colour);
 int SideInCheck(const Position& pos);
 int LeftKingAttacked(const Position& pos);
+// For a pseudo-legal move of the position: 1 when it attacks the opponent's
+// king, directly or by uncovering a line, the same answer as SideInCheck
+// after MakeMove gives, found without making the move.
+int GivesCheck(const Position& pos, Move move);
 int IsPseudoLegal(const Position& pos, Move move);
 
 // For a pseudo-legal move of the position: 1 when the move does not leave the

@@ -277,34 +277,31 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       if (made) UnmakeMove(pos, move, undo);
       continue;
     }
+
+    // 15.5 Late-move pruning and reductions, for moves that have often been
+    // tried without success. A pruned move that gives no check is not even
+    // made.
+    const bool late_prune = !is_pv && depth <= sp.late_move_depth;
+    if (late_prune && !in_check && searched > LMP_MIN_SEARCHED &&
+        (searched > LMP_MAX_SEARCHED || FromToHistory[from][to] <= FROM_TO_FAILING) &&
+        !(made ? SideInCheck(pos) : GivesCheck(pos, move))) {
+      if (made) UnmakeMove(pos, move, undo);
+      continue;
+    }
     if (!made) {
       MakeMove(pos, move, undo);
       TransPrefetch(pos.key);
     }
-
-    // 15.5 Late-move pruning and reductions, for moves that have often been
-    // tried without success.
     int reduction = 0;
-    if (!is_pv) {
-      if (depth <= sp.late_move_depth) {
-        if (!in_check && searched > LMP_MIN_SEARCHED &&
-            (searched > LMP_MAX_SEARCHED || FromToHistory[from][to] <= FROM_TO_FAILING) &&
-            !SideInCheck(pos)) {
-          UnmakeMove(pos, move, undo);
-          continue;
-        }
-      } else if (sp.late_moves) {
-        if (searched > sp.lmr_base && !in_check && FromToHistory[from][to] <= FROM_TO_FAILING &&
-            !SideInCheck(pos)) {
-          if (label <= SOURCE_THREATENED) {
-            reduction = LMR_QUIET_REDUCTION;
-            for (int k = 1; k <= LMR_QUIET_STEPS; k++)
-              reduction += searched > sp.lmr_base + k * sp.lmr_step;
-            FromToHistory[from][to] = FROM_TO_REDUCED;
-          } else if (label == SOURCE_BAD_CAPTURE) {
-            reduction = LMR_BAD_CAPTURE_REDUCTION;
-          }
-        }
+    if (!is_pv && !late_prune && sp.late_moves && searched > sp.lmr_base && !in_check &&
+        FromToHistory[from][to] <= FROM_TO_FAILING && !SideInCheck(pos)) {
+      if (label <= SOURCE_THREATENED) {
+        reduction = LMR_QUIET_REDUCTION;
+        for (int k = 1; k <= LMR_QUIET_STEPS; k++)
+          reduction += searched > sp.lmr_base + k * sp.lmr_step;
+        FromToHistory[from][to] = FROM_TO_REDUCED;
+      } else if (label == SOURCE_BAD_CAPTURE) {
+        reduction = LMR_BAD_CAPTURE_REDUCTION;
       }
     }
 

@@ -191,6 +191,54 @@ TEST(MoveIsLegal, AgreesWithMakingTheMove) {
   for (Position& pos : RandomPositions(3000, 7)) ExpectLegalityAgrees(pos);
 }
 
+// The check test without making the move must agree with making it and
+// asking SideInCheck, for every pseudo-legal move (legal or not).
+void ExpectCheckAgrees(Position& pos) {
+  Move moves[MAX_MOVES];
+  Move* end = GenerateCaptureMoves(pos, moves);
+  end = GenerateQuietMoves(pos, end);
+  for (Move* m = moves; m < end; m++) {
+    UndoInfo undo;
+    MakeMove(pos, *m, undo);
+    const int after = SideInCheck(pos);
+    UnmakeMove(pos, *m, undo);
+    char text[6];
+    MoveToText(*m, text);
+    ASSERT_EQ(GivesCheck(pos, *m), after) << text;
+  }
+}
+
+const char* const kCheckFens[] = {
+    "5k2/8/8/8/8/8/8/4K2R w K -",     // short castling: the rook checks
+    "3k4/8/8/8/8/8/8/R3K3 w Q -",     // long castling: the rook checks
+    "r3k3/8/8/8/8/8/8/3K4 b q -",     // the same for Black
+    "8/8/8/k1pP3R/8/8/8/4K3 w - c6",  // en passant uncovers the rook
+    "8/8/8/8/2Pp4/8/8/K2k3r b - c3",  // the same for Black, and king moves
+    "7k/8/8/8/8/2N5/1B6/4K3 w - -",   // the knight uncovers the bishop
+    "3k4/8/8/8/4R3/8/4K3/8 w - -",    // the rook checks from a file or a rank
+    "3k4/1P6/8/8/8/8/8/4K3 w - -",    // promotions: only some check
+    "4k3/8/3P4/8/8/8/5P2/4K3 w - -",  // pawn pushes, single and double
+    "4k3/8/8/8/8/8/4N3/K3R3 w - -",   // the knight uncovers the rook
+    "7k/8/8/8/8/8/8/K4Q2 w - -",      // queen checks on lines
+    "8/8/8/8/8/2k5/8/K6N w - -",      // the king next to the enemy king
+};
+
+TEST(GivesCheck, AgreesWithMakingTheMove) {
+  for (const char* fen : kCheckFens) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
+    SCOPED_TRACE(fen);
+    ExpectCheckAgrees(pos);
+  }
+  for (const char* fen : kLegalityFens) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
+    SCOPED_TRACE(fen);
+    ExpectCheckAgrees(pos);
+  }
+  for (Position& pos : RandomPositions(3000, 11)) ExpectCheckAgrees(pos);
+}
+
 // The bulk count of perft's last ply gives the length of the legal list.
 TEST(CountLegalMoves, EqualsTheNumberOfGeneratedLegalMoves) {
   for (const char* fen : kLegalityFens) {
