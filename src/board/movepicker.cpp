@@ -48,6 +48,14 @@ void HalveHistory() {
     for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 2;
 }
 
+// The history value of a quiet move. Reading one above 32768 halves the
+// whole table, so that later moves of the list read halved values.
+inline int QuietHistory(const Position& pos, Move m) {
+  const int v = HistoryTable[pos.board[MoveFrom(m)]][MoveTo(m)];
+  if (v > 32768) HalveHistory();
+  return v;
+}
+
 // History values; a quiet move of the threatened piece to a square where it
 // does not lose more than a pawn's worth is tried early.
 void ScoreQuiets(MovePicker& p, int threatened) {
@@ -55,8 +63,7 @@ void ScoreQuiets(MovePicker& p, int threatened) {
   for (int i = 0; i < p.end; i++) {
     Move m = p.moves[i];
     int from = MoveFrom(m), to = MoveTo(m);
-    int v = HistoryTable[pos.board[from]][to];
-    if (v > 32768) HalveHistory();
+    int v = QuietHistory(pos, m);
     if (from == threatened && StaticExchange(pos, from, to) >= -100) v = v * 2 + 10000;
     p.values[i] = v;
   }
@@ -79,6 +86,7 @@ void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Mov
   picker.next = 0;
   picker.end = 0;
   picker.bad_end = 0;
+  picker.order_quiets = true;
 }
 
 Move PickNextMove(MovePicker& p, int threatened, int* label) {
@@ -128,9 +136,14 @@ Move PickNextMove(MovePicker& p, int threatened, int* label) {
       [[fallthrough]];
     case STAGE_GENERATE_QUIETS:
       p.end = (int)(GenerateQuietMoves(pos, p.moves) - p.moves);
-      ScoreQuiets(p, threatened);
       p.next = 0;
-      SortByValue(p.moves, p.values, p.end);
+      if (p.order_quiets) {
+        ScoreQuiets(p, threatened);
+        SortByValue(p.moves, p.values, p.end);
+      } else {
+        // Unordered, the history is still read as the scoring reads it.
+        for (int i = 0; i < p.end; i++) QuietHistory(pos, p.moves[i]);
+      }
       p.stage = STAGE_QUIETS;
       [[fallthrough]];
     case STAGE_QUIETS:

@@ -69,6 +69,9 @@ struct MovePicker {
   int values[MAX_MOVES];
   int bad_end;
   Move bad_captures[MAX_MOVES];
+  // Cleared by a caller that will skip every quiet move anyway: the quiet
+  // moves then come in generation order, unscored and unsorted.
+  bool order_quiets;
 };
 
 // Starts a picker for the position; 0 stands for no hash move or killer.

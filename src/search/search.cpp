@@ -271,6 +271,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     const int from = MoveFrom(move), to = MoveTo(move);
     FromToHistory[from][to] -= FROM_TO_TRIED;
     searched++;
+    // Once a move is searched, a futile node skips every quiet move, in
+    // whatever order they come.
+    if (futile && !limited) picker.order_quiets = false;
 
     // 15.4 Futility pruning never removes the first move.
     if (futile && label <= SOURCE_THREATENED && searched > 1) {

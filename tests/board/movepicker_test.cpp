@@ -28,9 +28,10 @@ class MovePickerTest : public testing::Test {
 
   // Every move the picker hands out, in order.
   std::vector<Picked> Drain(Move hash = 0, Move killer1 = 0, Move killer2 = 0,
-                            int threatened = NO_SQUARE) {
+                            int threatened = NO_SQUARE, bool order_quiets = true) {
     MovePicker picker;
     InitMovePicker(picker, pos_, hash, killer1, killer2);
+    picker.order_quiets = order_quiets;
     std::vector<Picked> out;
     int label = -1;
     Move m;
@@ -272,6 +273,46 @@ TEST_F(MovePickerTest, HistoryPast32768HalvesTheTable) {
   EXPECT_EQ(list[0].move, "d4b3");  // kept the value read before halving
   EXPECT_EQ(list[1].move, "d4c2");
   EXPECT_EQ(list[2].move, "e1d1");
+}
+
+// Unordered, the quiet moves come in generation order (the hash move and the
+// killers still first, the labels the same), and the history table is halved
+// exactly as the scoring would halve it.
+TEST_F(MovePickerTest, UnorderedQuietsComeInGenerationOrder) {
+  Setup("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
+  const int wn = MakePiece(WHITE, KNIGHT), wk = MakePiece(WHITE, KING);
+  const Move hash = M("e1f1"), killer = M("d4f5");
+  const int threatened = 27;  // d4
+  auto set_history = [&] {
+    HistoryTable[wn][10] = 20000;  // d4c2
+    HistoryTable[wn][17] = 32769;  // d4b3: past the limit
+    HistoryTable[wk][3] = 30000;   // e1d1
+  };
+  set_history();
+  const std::vector<Picked> ordered = Drain(hash, killer, 0, threatened);
+  int halved[12][64];
+  std::copy(&HistoryTable[0][0], &HistoryTable[0][0] + 12 * 64, &halved[0][0]);
+
+  ClearOrderingTables();
+  set_history();
+  const std::vector<Picked> unordered = Drain(hash, killer, 0, threatened, false);
+  EXPECT_TRUE(std::equal(&halved[0][0], &halved[0][0] + 12 * 64, &HistoryTable[0][0]));
+
+  Move quiets[MAX_MOVES];
+  const int count = (int)(GenerateQuietMoves(pos_, quiets) - quiets);
+  std::vector<std::string> expected = {"e1f1", "d4f5"};
+  for (int i = 0; i < count; i++) {
+    char text[6];
+    MoveToText(quiets[i], text);
+    if (quiets[i] != hash && quiets[i] != killer) expected.push_back(text);
+  }
+  // White has no capture here: the lists are the quiet moves.
+  ASSERT_EQ(unordered.size(), expected.size());
+  ASSERT_EQ(ordered.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); i++) {
+    EXPECT_EQ(unordered[i].move, expected[i]) << i;
+    EXPECT_EQ(unordered[i].label, LabelOf(ordered, unordered[i].move)) << unordered[i].move;
+  }
 }
 
 TEST_F(MovePickerTest, EndsWithZeroAndStaysThere) {
