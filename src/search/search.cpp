@@ -90,7 +90,20 @@ void GoodMoveUpdate(const Position& pos, Move move, int ply, int depth) {
 }
 
 int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
-         Move last_move, Move* pv) {
+         Move last_move, Move* pv, int in_check);
+
+// The position after a move, whose check test the caller has made: with less
+// than a ply left after the check extension it goes straight to quiescence,
+// as the node procedure would send it.
+inline int Child(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, Move move,
+                 Move* pv, int in_check) {
+  if (depth + (in_check ? DEPTH_UNIT : 0) < DEPTH_UNIT) return Quiesce(pos, ply, alpha, beta, pv);
+  return Node(pos, ply, alpha, beta, depth, is_pv, NOT_AFTER_NULL, move, pv, in_check);
+}
+
+// in_check must be SideInCheck of the position.
+int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
+         Move last_move, Move* pv, int in_check) {
   const bool root = ply == 0;
   const SearchParameters& sp = SearchParams;
 
@@ -101,7 +114,6 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     pv[0] = 0;
 
   // 2. Check extension.
-  const int in_check = SideInCheck(pos);
   if (in_check) depth += DEPTH_UNIT;
 
   // 3. Less than a ply left: resolve captures only.
@@ -295,9 +307,10 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       MakeMove(pos, move, undo);
       TransPrefetch(pos.key);
     }
+    const int gives_check = SideInCheck(pos);
     int reduction = 0;
     if (!is_pv && !late_prune && sp.late_moves && searched > sp.lmr_base && !in_check &&
-        FromToHistory[from][to] <= FROM_TO_FAILING && !SideInCheck(pos)) {
+        FromToHistory[from][to] <= FROM_TO_FAILING && !gives_check) {
       if (label <= SOURCE_THREATENED) {
         reduction = LMR_QUIET_REDUCTION;
         for (int k = 1; k <= LMR_QUIET_STEPS; k++)
@@ -313,21 +326,20 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     int new_depth = depth - DEPTH_UNIT - reduction;
     int score;
     if (best == -SCORE_INFINITE) {
-      score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, NOT_AFTER_NULL, move, line);
+      score = -Child(pos, ply + 1, -beta, -alpha, new_depth, is_pv, move, line, gives_check);
       if (reduction > 0 && score > alpha) {
         new_depth = depth - DEPTH_UNIT;
-        score = -Search(pos, ply + 1, -beta, -alpha, new_depth, is_pv, NOT_AFTER_NULL, move, line);
+        score = -Child(pos, ply + 1, -beta, -alpha, new_depth, is_pv, move, line, gives_check);
       }
     } else {
-      score =
-          -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, NOT_AFTER_NULL, move, line);
+      score = -Child(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, move, line, gives_check);
       if (reduction > 0 && score > alpha) {
         new_depth = depth - DEPTH_UNIT;
-        score = -Search(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, NOT_AFTER_NULL, move,
-                        line);
+        score =
+            -Child(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, move, line, gives_check);
       }
       if (!AbortSearch && score > alpha && score < beta)
-        score = -SearchPv(pos, ply + 1, -beta, -alpha, new_depth, move, line);
+        score = -Child(pos, ply + 1, -beta, -alpha, new_depth, ON_PV, move, line, gives_check);
     }
 
     // 15.7 Take the move back; an aborted search unwinds from here.
@@ -394,12 +406,12 @@ void ClearOrderingTables() {
 }
 
 int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_move, Move* pv) {
-  return Node(pos, ply, alpha, beta, depth, ON_PV, NOT_AFTER_NULL, last_move, pv);
+  return Node(pos, ply, alpha, beta, depth, ON_PV, NOT_AFTER_NULL, last_move, pv, SideInCheck(pos));
 }
 
 int Search(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
            Move last_move, Move* pv) {
-  return Node(pos, ply, alpha, beta, depth, is_pv, after_null, last_move, pv);
+  return Node(pos, ply, alpha, beta, depth, is_pv, after_null, last_move, pv, SideInCheck(pos));
 }
 
 int FiftyMoveScore(Position& pos, int ply, int in_check) {
