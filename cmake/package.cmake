@@ -25,11 +25,28 @@ elseif(IS_ABSOLUTE "${TARVIK_INSTALL_BINDIR}")
 else()
   file(RELATIVE_PATH data_from_program "/${TARVIK_INSTALL_BINDIR}" "/${TARVIK_INSTALL_DATADIR}")
 endif()
+# It is a position-independent executable, as Debian builds its packages (the
+# system loads it at a random address). Where the build tree's programs are
+# position-dependent, it links its own build of the engine, trained for the
+# profile-guided build like the other.
+if(TARVIK_POSITION_DEPENDENT)
+  add_library(tarvik_engine_pie STATIC ${ENGINE_SOURCES})
+  target_include_directories(tarvik_engine_pie PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(tarvik_engine_pie PUBLIC m PRIVATE tarvik_warnings)
+  target_compile_options(tarvik_engine_pie PRIVATE -fPIE)
+  tarvik_use_profile(tarvik_engine_pie)
+  set(installed_engine tarvik_engine_pie)
+else()
+  set(installed_engine tarvik_engine)
+endif()
+include(CheckPIESupported)
+check_pie_supported()
 add_executable(tarvik_installed src/main/main.cpp)
 set_target_properties(tarvik_installed PROPERTIES
   OUTPUT_NAME tarvik
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)
-target_link_libraries(tarvik_installed PRIVATE tarvik_engine tarvik_warnings)
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed
+  POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(tarvik_installed PRIVATE ${installed_engine} tarvik_warnings)
 tarvik_use_profile(tarvik_installed)
 target_compile_definitions(tarvik_installed PRIVATE
   TARVIK_VERSION="${TARVIK_VERSION}" TARVIK_INSTALLED_DATA_DIR="${data_from_program}")

@@ -7,13 +7,15 @@
 #                 compiler takes. Empty (the default) leaves the compiler's
 #                 own target: baseline x86-64 with Debian's compilers, which
 #                 runs on every 64-bit PC and is what the package ships.
-#   TARVIK_PIE    OFF (the default): the programs are position-dependent
+#   TARVIK_PIE    OFF (the default): the programs of the build tree
+#                 (build/tarvik, the tests and tools) are position-dependent
 #                 executables, so that the search's many lookups in global
 #                 tables take one instruction each instead of an address
-#                 computation first (about 5% more nodes per second on
-#                 x86-64). ON: position-independent executables, which the
-#                 system can load at a random address (the compiler's own
-#                 default on Debian; for a distribution's hardened build).
+#                 computation first (3-5% more nodes per second on x86-64).
+#                 The installed program stays position-independent, as
+#                 Debian builds its packages, from a second build of the
+#                 engine (see package.cmake). ON: every program
+#                 position-independent, from one build of the engine.
 #   TARVIK_PGO    ON (the default): a Release build that can run where it is
 #                 built is profile-guided. The build first makes an
 #                 instrumented copy of the program in <build>/pgo-training,
@@ -31,11 +33,14 @@ if(TARVIK_ARCH)
   add_compile_options(-march=${TARVIK_ARCH})
 endif()
 
-option(TARVIK_PIE "Position-independent executables (slower; the system's hardened default)"
-       OFF)
+option(TARVIK_PIE "Position-independent programs in the build tree too (slower)" OFF)
+# The engine library carries the choice to everything that links it.
+add_library(tarvik_code_model INTERFACE)
+set(TARVIK_POSITION_DEPENDENT OFF)
 if(NOT TARVIK_PIE AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-fno-pie)
-  add_link_options(-no-pie)
+  set(TARVIK_POSITION_DEPENDENT ON)
+  target_compile_options(tarvik_code_model INTERFACE -fno-pie)
+  target_link_options(tarvik_code_model INTERFACE -no-pie)
 endif()
 
 option(TARVIK_PGO "Profile-guided Release build, trained on bench" ON)
