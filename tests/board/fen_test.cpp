@@ -88,7 +88,7 @@ TEST(Fen, MalformedTextIsRefusedAndLeavesThePosition) {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kqKQ -",   // letters out of order
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9",  // bad square
       "Pnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // pawn on the last rank
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -/",  // junk in the last field
       "/",
       "kQQQQQQQ/QQQQQQQQ/8/8/8/8/8/7K w - -",  // unreachable material
       "4k3/8/8/8/8/8/PPPPPPPP/PPPPK3 w - -",   // twelve pawns

@@ -23,7 +23,7 @@ struct Picked {
 // The ordering tables and weights start from their defaults in every test.
 class MovePickerTest : public testing::Test {
  protected:
-  void Setup(const char* fen) { ASSERT_TRUE(SetupFromFen(pos_, fen)) << fen; }
+  void SetPosition(const char* fen) { ASSERT_TRUE(SetupFromFen(pos_, fen)) << fen; }
   Move M(const char* text) { return TextToMove(pos_, text); }
 
   // Every move the picker hands out, in order.
@@ -76,7 +76,7 @@ TEST_F(MovePickerTest, EveryMoveExactlyOnce) {
       {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "b4f4", "e2e4", "a5a4"},
   };
   for (const Case& c : cases) {
-    Setup(c.fen);
+    SetPosition(c.fen);
     Move generated[MAX_MOVES];
     Move* end = GenerateQuietMoves(pos_, GenerateCaptureMoves(pos_, generated));
     std::vector<std::string> expected;
@@ -95,7 +95,7 @@ TEST_F(MovePickerTest, EveryMoveExactlyOnce) {
 }
 
 TEST_F(MovePickerTest, HashMoveFirstAndOnlyOnce) {
-  Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   std::vector<Picked> list = Drain(M("e1d1"), M("e1d1"), 0);
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0].move, "e1d1");
@@ -109,7 +109,7 @@ TEST_F(MovePickerTest, HashMoveFirstAndOnlyOnce) {
 }
 
 TEST_F(MovePickerTest, HashMoveThatIsNoMoveHereIsDropped) {
-  Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   std::vector<Picked> list = Drain(M("a1a2"));
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0].move, "e4d5");
@@ -118,7 +118,7 @@ TEST_F(MovePickerTest, HashMoveThatIsNoMoveHereIsDropped) {
 }
 
 TEST_F(MovePickerTest, KillersComeAfterCapturesWhenTheyFit) {
-  Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   // Killer 1 lands on an occupied square, killer 2 has no piece to move:
   // neither is a killer here; the capture still comes as a capture.
   std::vector<Picked> list = Drain(0, M("e4d5"), M("a1a2"));
@@ -139,7 +139,7 @@ TEST_F(MovePickerTest, KillersComeAfterCapturesWhenTheyFit) {
 }
 
 TEST_F(MovePickerTest, KillerEqualToHashMoveIsNotRepeated) {
-  Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   std::vector<Picked> list = Drain(M("e1f2"), M("e1f2"), M("e1d2"));
   EXPECT_EQ(list[0].move, "e1f2");
   EXPECT_EQ(list[0].label, SOURCE_HASH);
@@ -170,7 +170,7 @@ TEST_F(MovePickerTest, CaptureLabels) {
       {"4k3/8/2p5/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 0, SOURCE_GOOD_CAPTURE},
   };
   for (const Case& c : cases) {
-    Setup(c.fen);
+    SetPosition(c.fen);
     Move m = M(c.move);
     EXPECT_EQ(StaticExchange(pos_, MoveFrom(m), MoveTo(m)), c.exchange) << c.fen;
     std::vector<Picked> list = Drain();
@@ -183,7 +183,7 @@ TEST_F(MovePickerTest, CaptureLabels) {
 }
 
 TEST_F(MovePickerTest, KingCaptureOfDefendedPieceIsHopeless) {
-  Setup("4k3/8/2p5/3p4/4K3/8/8/8 w - - 0 1");
+  SetPosition("4k3/8/2p5/3p4/4K3/8/8/8 w - - 0 1");
   EXPECT_EQ(StaticExchange(pos_, 28, 35), -32765);
   // The king's value is 0, so the picker never tests it.
   EXPECT_EQ(LabelOf(Drain(), "e4d5"), SOURCE_GOOD_CAPTURE);
@@ -191,7 +191,7 @@ TEST_F(MovePickerTest, KingCaptureOfDefendedPieceIsHopeless) {
 
 // A capture is bad only when the exchange falls below -30.
 TEST_F(MovePickerTest, ExchangeThresholdIsMinusThirty) {
-  Setup("4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1");
+  SetPosition("4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1");
   const struct {
     int knight_value;
     int exchange;
@@ -210,7 +210,7 @@ TEST_F(MovePickerTest, ExchangeThresholdIsMinusThirty) {
 // Captures by most valuable victim and least valuable attacker; plain
 // promotions after every capture, queen first.
 TEST_F(MovePickerTest, CapturesThenPromotions) {
-  Setup("4k3/1P6/8/8/8/8/3p4/4K3 w - - 0 1");
+  SetPosition("4k3/1P6/8/8/8/8/3p4/4K3 w - - 0 1");
   std::vector<Picked> list = Drain();
   std::vector<std::string> first;
   for (size_t i = 0; i < 5 && i < list.size(); i++) {
@@ -219,7 +219,7 @@ TEST_F(MovePickerTest, CapturesThenPromotions) {
   }
   EXPECT_EQ(first, (std::vector<std::string>{"e1d2", "b7b8q", "b7b8r", "b7b8b", "b7b8n"}));
 
-  Setup("3qk3/8/8/8/8/5n2/6P1/3QK3 w - - 0 1");
+  SetPosition("3qk3/8/8/8/8/5n2/6P1/3QK3 w - - 0 1");
   list = Drain();
   ASSERT_GE(list.size(), 3u);
   EXPECT_EQ(list[0].move, "d1d8");  // queen takes queen: 25
@@ -229,7 +229,7 @@ TEST_F(MovePickerTest, CapturesThenPromotions) {
 
 TEST_F(MovePickerTest, ThreatenedPieceMovesFirstToSafeSquares) {
   // The knight on d4 is "threatened"; c6 is covered by the pawn on b7.
-  Setup("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
   const int wn = MakePiece(WHITE, KNIGHT);
   HistoryTable[wn][42] = 9000;  // c6
   HistoryTable[wn][17] = 100;   // b3
@@ -251,7 +251,7 @@ TEST_F(MovePickerTest, ThreatenedPieceMovesFirstToSafeSquares) {
 }
 
 TEST_F(MovePickerTest, HistoryPast32768HalvesTheTable) {
-  Setup("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
   const int wn = MakePiece(WHITE, KNIGHT), wk = MakePiece(WHITE, KING);
   const int bq = MakePiece(BLACK, QUEEN);
 
@@ -279,7 +279,7 @@ TEST_F(MovePickerTest, HistoryPast32768HalvesTheTable) {
 // killers still first, the labels the same), and the history table is halved
 // exactly as the scoring would halve it.
 TEST_F(MovePickerTest, UnorderedQuietsComeInGenerationOrder) {
-  Setup("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
   const int wn = MakePiece(WHITE, KNIGHT), wk = MakePiece(WHITE, KING);
   const Move hash = M("e1f1"), killer = M("d4f5");
   const int threatened = 27;  // d4
@@ -316,7 +316,7 @@ TEST_F(MovePickerTest, UnorderedQuietsComeInGenerationOrder) {
 }
 
 TEST_F(MovePickerTest, EndsWithZeroAndStaysThere) {
-  Setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  SetPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   MovePicker picker;
   InitMovePicker(picker, pos_, 0, 0, 0);
   int label = 0, count = 0;

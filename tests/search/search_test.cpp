@@ -33,7 +33,7 @@ class SearchTest : public testing::Test {
     RootDepth = DEPTH_UNIT;
   }
 
-  void Setup(const char* fen) { ASSERT_TRUE(SetupFromFen(pos_, fen)) << fen; }
+  void SetPosition(const char* fen) { ASSERT_TRUE(SetupFromFen(pos_, fen)) << fen; }
   void Play(const char* moves) {
     char word[8];
     const char* p = moves;
@@ -67,7 +67,7 @@ class SearchTest : public testing::Test {
 };
 
 TEST_F(SearchTest, FindsMateInOne) {
-  Setup("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+  SetPosition("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
   IterateTo(3);
   EXPECT_EQ(RootLine[0], TextToMove(pos_, "a1a8"));
   EXPECT_EQ(RootScore, SCORE_MATE - 1);
@@ -75,7 +75,7 @@ TEST_F(SearchTest, FindsMateInOne) {
 
 // The line of a mate in two ends in mate.
 TEST_F(SearchTest, FindsMateInTwo) {
-  Setup("k7/8/2K5/8/8/8/8/7R w - - 0 1");
+  SetPosition("k7/8/2K5/8/8/8/8/7R w - - 0 1");
   IterateTo(5);
   EXPECT_EQ(RootScore, SCORE_MATE - 3);
   Position p = pos_;
@@ -92,7 +92,7 @@ TEST_F(SearchTest, FindsMateInTwo) {
 
 TEST_F(SearchTest, RepetitionIsADrawBelowTheRootOnly) {
   // White is a queen up, and the last four plies repeated the position.
-  Setup("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
+  SetPosition("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
   Play("a1a2 e8d8 a2a1 d8e8");
   ASSERT_TRUE(IsRepetition(pos_));
   Move pv[PV_SIZE] = {0};
@@ -127,7 +127,7 @@ TEST_F(SearchTest, FiftyMoveRuleBelowTheRootOnly) {
   };
   for (const auto& c : cases) {
     Fresh();
-    Setup(c.fen);
+    SetPosition(c.fen);
     pos_.reversible_plies = c.plies;
     Move pv[PV_SIZE] = {0};
     const int score = c.quiescence
@@ -141,7 +141,7 @@ TEST_F(SearchTest, FiftyMoveRuleBelowTheRootOnly) {
   // At the root the counter does not stop the search: a legal move comes
   // back (here the queen's moves all score 0, the draw below the root).
   Fresh();
-  Setup("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
+  SetPosition("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
   pos_.reversible_plies = 101;
   IterateTo(3);
   EXPECT_TRUE(IsLegal(RootLine[0]));
@@ -150,7 +150,7 @@ TEST_F(SearchTest, FiftyMoveRuleBelowTheRootOnly) {
 // With less than a ply left, a node in check is still searched as a full
 // node: a mate is seen where quiescence would stand pat.
 TEST_F(SearchTest, CheckExtendsANodeOutOfQuiescence) {
-  Setup("R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
+  SetPosition("R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
   Move pv[PV_SIZE] = {0};
   EXPECT_EQ(Search(pos_, 1, -SCORE_INFINITE, SCORE_INFINITE, 0, 0, 0, 0, pv), 1 - SCORE_MATE);
   EXPECT_GT(Quiesce(pos_, 1, -SCORE_INFINITE, SCORE_INFINITE, pv), -1000);
@@ -170,7 +170,7 @@ TEST_F(SearchTest, NullMoveNeitherInCheckNorWithALoneMinorPiece) {
   };
   for (const Case& c : cases) {
     Fresh();
-    Setup(c.fen);
+    SetPosition(c.fen);
     Move pv[PV_SIZE] = {0};
     const int beta = -20000;
     int score = Search(pos_, 1, beta - 1, beta, 16, 0, 0, 0, pv);
@@ -205,13 +205,13 @@ TEST_F(SearchTest, MaterialDraws) {
       {"8/8/8/4k3/4P3/4K3/7P/8 w - - 0 1", false},  // two pawns
   };
   for (const Case& c : cases) {
-    Setup(c.fen);
+    SetPosition(c.fen);
     EXPECT_EQ(IsMaterialDraw(pos_), c.draw) << c.fen;
   }
 }
 
 TEST_F(SearchTest, DepthBelowOnePlyStillGivesAMove) {
-  Setup(START_FEN);
+  SetPosition(START_FEN);
   IterateTo(0);
   EXPECT_TRUE(IsLegal(RootLine[0]));
   IterateTo(-5);
@@ -219,17 +219,17 @@ TEST_F(SearchTest, DepthBelowOnePlyStillGivesAMove) {
 }
 
 TEST_F(SearchTest, NoLegalMoveLeavesTheLineEmpty) {
-  Setup("R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
+  SetPosition("R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
   IterateTo(5);
   EXPECT_EQ(RootLine[0], 0);
-  Setup("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  SetPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   IterateTo(5);
   EXPECT_EQ(RootLine[0], 0);
 }
 
 // In normal user mode the move is preceded by the level and style names.
 TEST_F(SearchTest, ClosingLinesInNormalMode) {
-  Setup("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+  SetPosition("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
   Options.user_mode = USER_NORMAL;
   std::strcpy(Options.level_name, "GM");
   std::strcpy(Options.style_name, "solid");
@@ -245,7 +245,7 @@ TEST_F(SearchTest, ClosingLinesInNormalMode) {
 
 // The search leaves the position exactly as it found it.
 TEST_F(SearchTest, PositionIsRestored) {
-  Setup("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   Position before = pos_;
   IterateTo(5);
   // Everything but the key stack above its current length.
