@@ -25,10 +25,12 @@ elseif(IS_ABSOLUTE "${TARVIK_INSTALL_BINDIR}")
 else()
   file(RELATIVE_PATH data_from_program "/${TARVIK_INSTALL_BINDIR}" "/${TARVIK_INSTALL_DATADIR}")
 endif()
-# It is a position-independent executable, as Debian builds its packages (the
-# system loads it at a random address). Where the build tree's programs are
-# position-dependent, it links its own build of the engine, trained for the
-# profile-guided build like the other.
+# With GCC and Clang it is a position-independent executable, as Debian builds
+# its packages (the system loads it at a random address). Where the build
+# tree's programs are position-dependent, it links its own build of the
+# engine, trained for the profile-guided build like the other. That build
+# takes -fPIE rather than a library's -fPIC, which would treat the engine's
+# functions as replaceable at load time.
 if(TARVIK_POSITION_DEPENDENT)
   add_library(tarvik_engine_pie STATIC ${ENGINE_SOURCES})
   target_include_directories(tarvik_engine_pie PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -39,13 +41,14 @@ if(TARVIK_POSITION_DEPENDENT)
 else()
   set(installed_engine tarvik_engine)
 endif()
-include(CheckPIESupported)
-check_pie_supported()
 add_executable(tarvik_installed src/main/main.cpp)
 set_target_properties(tarvik_installed PROPERTIES
   OUTPUT_NAME tarvik
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed
-  POSITION_INDEPENDENT_CODE ON)
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(tarvik_installed PRIVATE -fPIE)
+  target_link_options(tarvik_installed PRIVATE -pie)
+endif()
 target_link_libraries(tarvik_installed PRIVATE ${installed_engine} tarvik_warnings)
 tarvik_use_profile(tarvik_installed)
 target_compile_definitions(tarvik_installed PRIVATE

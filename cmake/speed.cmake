@@ -17,10 +17,11 @@
 #                 engine (see package.cmake). ON: every program
 #                 position-independent, from one build of the engine.
 #   TARVIK_PGO    ON (the default): a Release build that can run where it is
-#                 built is profile-guided. The build first makes an
-#                 instrumented copy of the program in <build>/pgo-training,
-#                 runs its bench there (the training), and then compiles the
-#                 engine with the profile that run wrote. OFF: a plain build.
+#                 built is profile-guided. The build first makes instrumented
+#                 copies of the programs (the build tree's and the installed
+#                 one) in <build>/pgo-training, runs their bench there (the
+#                 training), and then compiles the engine with the profile
+#                 those runs wrote. OFF: a plain build.
 #                 Cross builds, sanitizer and fuzz builds and other build
 #                 types are always plain, as are compilers that cannot do it
 #                 (GCC before 12, Clang without llvm-profdata).
@@ -34,13 +35,19 @@ if(TARVIK_ARCH)
 endif()
 
 option(TARVIK_PIE "Position-independent programs in the build tree too (slower)" OFF)
-# The engine library carries the choice to everything that links it.
+# The engine library carries the choice to everything that links it; it is
+# made explicit either way, whatever the compiler's own default.
 add_library(tarvik_code_model INTERFACE)
 set(TARVIK_POSITION_DEPENDENT OFF)
-if(NOT TARVIK_PIE AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  set(TARVIK_POSITION_DEPENDENT ON)
-  target_compile_options(tarvik_code_model INTERFACE -fno-pie)
-  target_link_options(tarvik_code_model INTERFACE -no-pie)
+if(NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(TARVIK_PIE)
+    target_compile_options(tarvik_code_model INTERFACE -fPIE)
+    target_link_options(tarvik_code_model INTERFACE -pie)
+  else()
+    set(TARVIK_POSITION_DEPENDENT ON)
+    target_compile_options(tarvik_code_model INTERFACE -fno-pie)
+    target_link_options(tarvik_code_model INTERFACE -no-pie)
+  endif()
 endif()
 
 option(TARVIK_PGO "Profile-guided Release build, trained on bench" ON)

@@ -213,7 +213,8 @@ const char* const kCheckFens[] = {
     "3k4/8/8/8/8/8/8/R3K3 w Q -",     // long castling: the rook checks
     "r3k3/8/8/8/8/8/8/3K4 b q -",     // the same for Black
     "8/8/8/k1pP3R/8/8/8/4K3 w - c6",  // en passant uncovers the rook
-    "8/8/8/8/2Pp4/8/8/K2k3r b - c3",  // the same for Black, and king moves
+    "8/8/8/8/K1Pp3r/8/8/3k4 b - c3",  // the same for Black
+    "8/8/8/8/8/8/8/K2k3r b - -",      // the king uncovers the rook
     "7k/8/8/8/8/2N5/1B6/4K3 w - -",   // the knight uncovers the bishop
     "3k4/8/8/8/4R3/8/4K3/8 w - -",    // the rook checks from a file or a rank
     "3k4/1P6/8/8/8/8/8/4K3 w - -",    // promotions: only some check
