@@ -32,11 +32,8 @@ endif()
 # takes -fPIE rather than a library's -fPIC, which would treat the engine's
 # functions as replaceable at load time.
 if(TARVIK_POSITION_DEPENDENT)
-  add_library(tarvik_engine_pie STATIC ${ENGINE_SOURCES})
-  target_include_directories(tarvik_engine_pie PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(tarvik_engine_pie PUBLIC m PRIVATE tarvik_warnings)
+  tarvik_add_engine(tarvik_engine_pie)
   target_compile_options(tarvik_engine_pie PRIVATE -fPIE)
-  tarvik_use_profile(tarvik_engine_pie)
   set(installed_engine tarvik_engine_pie)
 else()
   set(installed_engine tarvik_engine)

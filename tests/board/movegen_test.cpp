@@ -144,23 +144,32 @@ TEST(MoveGen, AttackQueries) {
   EXPECT_TRUE(SideInCheck(pos));
 }
 
-// The legality test without making the move must agree with making it and
-// asking LeftKingAttacked, for every pseudo-legal move: pins, checks and
-// evasions, king moves along a checking line, castling, and en passant that
-// uncovers a rank attack.
-void ExpectLegalityAgrees(Position& pos) {
+// For every pseudo-legal move of the position (legal or not), a test that
+// does not make the move, without(pos, move), must give what after(pos) gives
+// once the move is made.
+template <class Without, class After>
+void ExpectAgreesWithMakingTheMove(Position& pos, Without without, After after) {
   Move moves[MAX_MOVES];
   Move* end = GenerateCaptureMoves(pos, moves);
   end = GenerateQuietMoves(pos, end);
   for (Move* m = moves; m < end; m++) {
     UndoInfo undo;
     MakeMove(pos, *m, undo);
-    const int after = !LeftKingAttacked(pos);
+    const int made = after(pos);
     UnmakeMove(pos, *m, undo);
     char text[6];
     MoveToText(*m, text);
-    ASSERT_EQ(MoveIsLegal(pos, *m, SideInCheck(pos)), after) << text;
+    ASSERT_EQ(without(pos, *m), made) << text;
   }
+}
+
+// The legality test against LeftKingAttacked: pins, checks and evasions,
+// king moves along a checking line, castling, and en passant that uncovers a
+// rank attack.
+void ExpectLegalityAgrees(Position& pos) {
+  ExpectAgreesWithMakingTheMove(
+      pos, [](const Position& p, Move m) { return MoveIsLegal(p, m, SideInCheck(p)); },
+      [](const Position& p) { return !LeftKingAttacked(p); });
 }
 
 const char* const kLegalityFens[] = {
@@ -191,21 +200,9 @@ TEST(MoveIsLegal, AgreesWithMakingTheMove) {
   for (Position& pos : RandomPositions(3000, 7)) ExpectLegalityAgrees(pos);
 }
 
-// The check test without making the move must agree with making it and
-// asking SideInCheck, for every pseudo-legal move (legal or not).
+// The check test against SideInCheck.
 void ExpectCheckAgrees(Position& pos) {
-  Move moves[MAX_MOVES];
-  Move* end = GenerateCaptureMoves(pos, moves);
-  end = GenerateQuietMoves(pos, end);
-  for (Move* m = moves; m < end; m++) {
-    UndoInfo undo;
-    MakeMove(pos, *m, undo);
-    const int after = SideInCheck(pos);
-    UnmakeMove(pos, *m, undo);
-    char text[6];
-    MoveToText(*m, text);
-    ASSERT_EQ(GivesCheck(pos, *m), after) << text;
-  }
+  ExpectAgreesWithMakingTheMove(pos, GivesCheck, SideInCheck);
 }
 
 const char* const kCheckFens[] = {
