@@ -190,13 +190,19 @@ const char* const kLegalityFens[] = {
     "8/8/8/8/1k1Pp2R/8/8/4K3 b - d3",    // en passant along a rook's rank
 };
 
-TEST(MoveIsLegal, AgreesWithMakingTheMove) {
-  for (const char* fen : kLegalityFens) {
+// Runs a check on each position of a FEN list, naming the FEN in a failure.
+template <size_t N, class Check>
+void CheckEachFen(const char* const (&fens)[N], Check check) {
+  for (const char* fen : fens) {
     Position pos;
     ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
     SCOPED_TRACE(fen);
-    ExpectLegalityAgrees(pos);
+    check(pos);
   }
+}
+
+TEST(MoveIsLegal, AgreesWithMakingTheMove) {
+  CheckEachFen(kLegalityFens, ExpectLegalityAgrees);
   for (Position& pos : RandomPositions(3000, 7)) ExpectLegalityAgrees(pos);
 }
 
@@ -222,18 +228,8 @@ const char* const kCheckFens[] = {
 };
 
 TEST(GivesCheck, AgreesWithMakingTheMove) {
-  for (const char* fen : kCheckFens) {
-    Position pos;
-    ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
-    SCOPED_TRACE(fen);
-    ExpectCheckAgrees(pos);
-  }
-  for (const char* fen : kLegalityFens) {
-    Position pos;
-    ASSERT_TRUE(SetupFromFen(pos, fen)) << fen;
-    SCOPED_TRACE(fen);
-    ExpectCheckAgrees(pos);
-  }
+  CheckEachFen(kCheckFens, ExpectCheckAgrees);
+  CheckEachFen(kLegalityFens, ExpectCheckAgrees);
   for (Position& pos : RandomPositions(3000, 11)) ExpectCheckAgrees(pos);
 }
 
