@@ -4,33 +4,62 @@
 
 int HistoryTable[12][64];
 
-void SortByValue(Move* moves, int* values, int count) {
-  for (int i = 1; i < count; i++) {
+namespace {
+
+// Room for the list position in a sort key, and the values that fit beside it.
+enum { KEY_INDEX_BITS = 9, KEY_VALUE_LIMIT = 1 << (31 - KEY_INDEX_BITS) };
+
+}  // namespace
+
+static_assert(MAX_MOVES <= (1 << KEY_INDEX_BITS), "a list position must fit a key");
+
+void SortLongListByValue(Move* moves, int* values, int count) {
+  // The moves with nonzero values, each with a key of its value and its
+  // place among them (the earlier place the higher key), so that keys are
+  // distinct and order as the moves are to come; the moves with zero values,
+  // the lowest (none is negative), keep their order behind every other. Both
+  // lists are built without branches.
+  int keys[MAX_MOVES + 4];
+  Move nonzero_moves[MAX_MOVES];
+  Move zero_moves[MAX_MOVES];
+  int nonzero = 0, zero_count = 0, all = 0;
+  for (int i = 0; i < count; i++) {
     const int v = values[i];
     const Move m = moves[i];
-    int j = i;
-    for (; j > 0 && values[j - 1] < v; j--) {
-      values[j] = values[j - 1];
-      moves[j] = moves[j - 1];
+    all |= v;
+    keys[nonzero] = (int)(((unsigned)v << KEY_INDEX_BITS) | ((1 << KEY_INDEX_BITS) - 1 - nonzero));
+    nonzero_moves[nonzero] = m;
+    zero_moves[zero_count] = m;
+    nonzero += v != 0;
+    zero_count += v == 0;
+  }
+  // A negative value, or one too large for a key, takes the insertion sort.
+  if ((unsigned)all >= KEY_VALUE_LIMIT) {
+    InsertionSortByValue(moves, values, count);
+    return;
+  }
+
+  // A key's place is the number of greater keys, found for four keys at a
+  // time (the padding, -1, is below every key and goes nowhere).
+  for (int k = 0; k < 4; k++) keys[nonzero + k] = -1;
+  for (int i = 0; i < nonzero; i += 4) {
+    int place[4] = {0, 0, 0, 0};
+    for (int j = 0; j < nonzero; j++) {
+      const int key = keys[j];
+      for (int k = 0; k < 4; k++) place[k] += key > keys[i + k];
     }
-    values[j] = v;
-    moves[j] = m;
+    for (int k = 0; k < 4 && i + k < nonzero; k++) {
+      moves[place[k]] = nonzero_moves[i + k];
+      values[place[k]] = keys[i + k] >> KEY_INDEX_BITS;
+    }
+  }
+  for (int i = 0; i < zero_count; i++) {
+    moves[nonzero + i] = zero_moves[i];
+    values[nonzero + i] = 0;
   }
 }
 
 namespace {
-
-enum {
-  STAGE_HASH = 0,
-  STAGE_GENERATE_CAPTURES = 1,
-  STAGE_CAPTURES = 2,
-  STAGE_KILLER1 = 3,
-  STAGE_KILLER2 = 4,
-  STAGE_GENERATE_QUIETS = 5,
-  STAGE_QUIETS = 6,
-  STAGE_BAD_CAPTURES = 7,
-  STAGE_DONE = 8,
-};
 
 void ScoreCaptures(MovePicker& p) {
   for (int i = 0; i < p.end; i++) p.values[i] = CaptureOrderValue(*p.position, p.moves[i]);
@@ -89,7 +118,7 @@ void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Mov
   picker.order_quiets = true;
 }
 
-Move PickNextMove(MovePicker& p, int threatened, int* label) {
+Move PickNextStagedMove(MovePicker& p, int threatened, int* label) {
   const Position& pos = *p.position;
   switch (p.stage) {
     case STAGE_HASH:

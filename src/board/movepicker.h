@@ -51,11 +51,50 @@ inline bool MayLoseMaterial(const Position& pos, Move m) {
 // entry it reads has grown past 32768.
 extern int HistoryTable[12][64];
 
+// The stable insertion sort: each move goes back past the lower values.
+inline void InsertionSortByValue(Move* moves, int* values, int count) {
+  for (int i = 1; i < count; i++) {
+    const int v = values[i];
+    const Move m = moves[i];
+    int j = i;
+    for (; j > 0 && values[j - 1] < v; j--) {
+      values[j] = values[j - 1];
+      moves[j] = moves[j - 1];
+    }
+    values[j] = v;
+    moves[j] = m;
+  }
+}
+
+// SortByValue for lists of eight moves or more: moves of nonzero value are
+// placed by counting the greater keys, the zero-valued ones follow in their
+// order (any negative value falls back to the insertion sort).
+void SortLongListByValue(Move* moves, int* values, int count);
+
 // Orders the moves by falling value, equal values in their given order (a
 // stable sort). This is the order in which repeatedly taking the first
 // highest remaining value hands them out (one backward pass of neighbour
 // swaps that never swaps equal values, per pick), done once for the list.
-void SortByValue(Move* moves, int* values, int count);
+// Short lists (capture lists, as a rule) take the insertion sort inline.
+inline void SortByValue(Move* moves, int* values, int count) {
+  if (count < 8)
+    InsertionSortByValue(moves, values, count);
+  else
+    SortLongListByValue(moves, values, count);
+}
+
+// The picker's stages, in the order they come.
+enum {
+  STAGE_HASH = 0,
+  STAGE_GENERATE_CAPTURES = 1,
+  STAGE_CAPTURES = 2,
+  STAGE_KILLER1 = 3,
+  STAGE_KILLER2 = 4,
+  STAGE_GENERATE_QUIETS = 5,
+  STAGE_QUIETS = 6,
+  STAGE_BAD_CAPTURES = 7,
+  STAGE_DONE = 8,
+};
 
 struct MovePicker {
   const Position* position;
@@ -78,10 +117,25 @@ struct MovePicker {
 void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Move killer1,
                     Move killer2);
 
+// PickNextMove for any stage: generation, scoring, the stage changes.
+Move PickNextStagedMove(MovePicker& picker, int threatened, int* label);
+
 // Returns the next move and writes its SOURCE_ label, or returns 0 when no
 // moves are left. threatened is the square of an own piece under threat (64
-// for none). The position must be the same at every call.
-Move PickNextMove(MovePicker& picker, int threatened, int* label);
+// for none). The position must be the same at every call. The quiet moves,
+// most of the moves handed out, come without a call; everything else, the
+// end of the quiet moves included, takes one to PickNextStagedMove.
+inline Move PickNextMove(MovePicker& p, int threatened, int* label) {
+  if (p.stage == STAGE_QUIETS) {
+    while (p.next < p.end) {
+      const Move m = p.moves[p.next++];
+      if (m == p.hash_move || m == p.killer1 || m == p.killer2) continue;
+      *label = MoveFrom(m) == threatened ? SOURCE_THREATENED : SOURCE_QUIET;
+      return m;
+    }
+  }
+  return PickNextStagedMove(p, threatened, label);
+}
 
 // Legal moves of the position in the picker's order (no hash move, no
 // killers, no threatened square), up to max of them, leaving out those that

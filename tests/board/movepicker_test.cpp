@@ -360,4 +360,38 @@ TEST(SortByValue, SameOrderAsRepeatedSelection) {
   }
 }
 
+// Long lists of nonnegative values (history values: about half of them zero,
+// the rest often equal) take another way through the sort; it must give the
+// same order, for values up to the largest and past it.
+TEST(SortByValue, LongListsOfHistoryValuesKeepTheOrder) {
+  std::mt19937 rng(12);
+  const int limits[] = {1, 3, 40, 70000, (1 << 22) - 1, 1 << 22, 1 << 30};
+  for (int trial = 0; trial < 3000; trial++) {
+    const int count = 8 + (int)(rng() % 120);
+    const int limit = limits[trial % 7];
+    std::vector<Move> moves(count);
+    std::vector<int> values(count);
+    for (int i = 0; i < count; i++) {
+      moves[i] = 1000 + i;
+      const unsigned r = rng();
+      values[i] = r % 2 ? 0 : (int)(rng() % (unsigned)(limit + 1));
+      if (trial % 11 == 0 && r % 5 == 0) values[i] = limit;  // ties at the top
+    }
+    std::vector<Move> m = moves;
+    std::vector<int> v = values;
+    for (int next = 0; next < count; next++) {
+      int best = next;
+      for (int i = next + 1; i < count; i++)
+        if (v[i] > v[best]) best = i;
+      std::rotate(m.begin() + next, m.begin() + best, m.begin() + best + 1);
+      std::rotate(v.begin() + next, v.begin() + best, v.begin() + best + 1);
+    }
+    SortByValue(moves.data(), values.data(), count);
+    for (int i = 0; i < count; i++) {
+      ASSERT_EQ(moves[i], m[i]) << "trial " << trial << " index " << i;
+      ASSERT_EQ(values[i], v[i]);
+    }
+  }
+}
+
 }  // namespace
