@@ -331,8 +331,27 @@ TEST_F(MovePickerTest, EndsWithZeroAndStaysThere) {
 namespace {
 
 // The picker's order is what repeatedly taking the first highest remaining
-// value and shifting the moves before it gives; the one-pass sort must give
-// the same, ties (common: many quiet moves share a history value) included.
+// value and shifting the moves before it gives; SortByValue must give the
+// same for the first count moves of the lists.
+void ExpectOrderOfRepeatedSelection(std::vector<Move> moves, std::vector<int> values, int count,
+                                    int trial) {
+  std::vector<Move> m = moves;
+  std::vector<int> v = values;
+  for (int next = 0; next < count; next++) {
+    int best = next;
+    for (int i = next + 1; i < count; i++)
+      if (v[i] > v[best]) best = i;
+    std::rotate(m.begin() + next, m.begin() + best, m.begin() + best + 1);
+    std::rotate(v.begin() + next, v.begin() + best, v.begin() + best + 1);
+  }
+  SortByValue(moves.data(), values.data(), count);
+  for (int i = 0; i < count; i++) {
+    ASSERT_EQ(moves[i], m[i]) << "trial " << trial << " index " << i;
+    ASSERT_EQ(values[i], v[i]);
+  }
+}
+
+// Ties are common: many quiet moves share a history value.
 TEST(SortByValue, SameOrderAsRepeatedSelection) {
   std::mt19937 rng(11);
   for (int trial = 0; trial < 500; trial++) {
@@ -343,20 +362,7 @@ TEST(SortByValue, SameOrderAsRepeatedSelection) {
       moves[i] = i + 1;
       values[i] = (int)(rng() % 6) - 2;  // few distinct values: many ties
     }
-    std::vector<Move> m = moves;
-    std::vector<int> v = values;
-    for (int next = 0; next < count; next++) {
-      int best = next;
-      for (int i = next + 1; i < count; i++)
-        if (v[i] > v[best]) best = i;
-      std::rotate(m.begin() + next, m.begin() + best, m.begin() + best + 1);
-      std::rotate(v.begin() + next, v.begin() + best, v.begin() + best + 1);
-    }
-    SortByValue(moves.data(), values.data(), count);
-    for (int i = 0; i < count; i++) {
-      ASSERT_EQ(moves[i], m[i]) << "trial " << trial << " index " << i;
-      ASSERT_EQ(values[i], v[i]);
-    }
+    ExpectOrderOfRepeatedSelection(moves, values, count, trial);
   }
 }
 
@@ -377,20 +383,7 @@ TEST(SortByValue, LongListsOfHistoryValuesKeepTheOrder) {
       values[i] = r % 2 ? 0 : (int)(rng() % (unsigned)(limit + 1));
       if (trial % 11 == 0 && r % 5 == 0) values[i] = limit;  // ties at the top
     }
-    std::vector<Move> m = moves;
-    std::vector<int> v = values;
-    for (int next = 0; next < count; next++) {
-      int best = next;
-      for (int i = next + 1; i < count; i++)
-        if (v[i] > v[best]) best = i;
-      std::rotate(m.begin() + next, m.begin() + best, m.begin() + best + 1);
-      std::rotate(v.begin() + next, v.begin() + best, v.begin() + best + 1);
-    }
-    SortByValue(moves.data(), values.data(), count);
-    for (int i = 0; i < count; i++) {
-      ASSERT_EQ(moves[i], m[i]) << "trial " << trial << " index " << i;
-      ASSERT_EQ(values[i], v[i]);
-    }
+    ExpectOrderOfRepeatedSelection(moves, values, count, trial);
   }
 }
 
