@@ -175,15 +175,12 @@ Move PickNextStagedMove(MovePicker& p, int threatened, int* label) {
       }
       p.stage = STAGE_QUIETS;
       [[fallthrough]];
-    case STAGE_QUIETS:
-      while (p.next < p.end) {
-        Move m = p.moves[p.next++];
-        if (m == p.hash_move || m == p.killer1 || m == p.killer2) continue;
-        *label = MoveFrom(m) == threatened ? SOURCE_THREATENED : SOURCE_QUIET;
-        return m;
-      }
+    case STAGE_QUIETS: {
+      const Move m = NextQuietMove(p, threatened, label);
+      if (m != 0) return m;
       p.next = 0;
       p.stage = STAGE_BAD_CAPTURES;
+    }
       [[fallthrough]];
     case STAGE_BAD_CAPTURES:
       if (p.next < p.bad_end) {

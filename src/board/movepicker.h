@@ -117,6 +117,18 @@ struct MovePicker {
 void InitMovePicker(MovePicker& picker, const Position& pos, Move hash_move, Move killer1,
                     Move killer2);
 
+// The next quiet move of the generated list that is not the hash move or a
+// killer (those came earlier), with its label; 0 at the end of the list.
+inline Move NextQuietMove(MovePicker& p, int threatened, int* label) {
+  while (p.next < p.end) {
+    const Move m = p.moves[p.next++];
+    if (m == p.hash_move || m == p.killer1 || m == p.killer2) continue;
+    *label = MoveFrom(m) == threatened ? SOURCE_THREATENED : SOURCE_QUIET;
+    return m;
+  }
+  return 0;
+}
+
 // PickNextMove for any stage: generation, scoring, the stage changes.
 Move PickNextStagedMove(MovePicker& picker, int threatened, int* label);
 
@@ -127,12 +139,8 @@ Move PickNextStagedMove(MovePicker& picker, int threatened, int* label);
 // end of the quiet moves included, takes one to PickNextStagedMove.
 inline Move PickNextMove(MovePicker& p, int threatened, int* label) {
   if (p.stage == STAGE_QUIETS) {
-    while (p.next < p.end) {
-      const Move m = p.moves[p.next++];
-      if (m == p.hash_move || m == p.killer1 || m == p.killer2) continue;
-      *label = MoveFrom(m) == threatened ? SOURCE_THREATENED : SOURCE_QUIET;
-      return m;
-    }
+    const Move m = NextQuietMove(p, threatened, label);
+    if (m != 0) return m;
   }
   return PickNextStagedMove(p, threatened, label);
 }
