@@ -66,18 +66,21 @@ inline void InsertionSortByValue(Move* moves, int* values, int count) {
   }
 }
 
-// SortByValue for lists of eight moves or more: moves of nonzero value are
-// placed by counting the greater keys, the zero-valued ones follow in their
-// order (any negative value falls back to the insertion sort).
+// The shortest list SortByValue sorts by counting; shorter lists (capture
+// lists, as a rule) take the insertion sort inline.
+enum { COUNTING_SORT_MIN_MOVES = 8 };
+
+// SortByValue for the longer lists: moves of nonzero value are placed by
+// counting the greater keys, the zero-valued ones follow in their order (any
+// negative value falls back to the insertion sort).
 void SortLongListByValue(Move* moves, int* values, int count);
 
 // Orders the moves by falling value, equal values in their given order (a
 // stable sort). This is the order in which repeatedly taking the first
 // highest remaining value hands them out (one backward pass of neighbour
 // swaps that never swaps equal values, per pick), done once for the list.
-// Short lists (capture lists, as a rule) take the insertion sort inline.
 inline void SortByValue(Move* moves, int* values, int count) {
-  if (count < 8)
+  if (count < COUNTING_SORT_MIN_MOVES)
     InsertionSortByValue(moves, values, count);
   else
     SortLongListByValue(moves, values, count);

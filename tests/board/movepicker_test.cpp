@@ -373,7 +373,7 @@ TEST(SortByValue, LongListsOfHistoryValuesKeepTheOrder) {
   std::mt19937 rng(12);
   const int limits[] = {1, 3, 40, 70000, (1 << 22) - 1, 1 << 22, 1 << 30};
   for (int trial = 0; trial < 3000; trial++) {
-    const int count = 8 + (int)(rng() % 120);
+    const int count = COUNTING_SORT_MIN_MOVES + (int)(rng() % 120);
     const int limit = limits[trial % 7];
     std::vector<Move> moves(count);
     std::vector<int> values(count);
