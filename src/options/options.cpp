@@ -84,7 +84,7 @@ const EngineOption OPTION_TABLE[] = {
     {"VerifyBook", OPTION_CHECK, IN_BOTH, &Options.verify_book, 0, 0, nullptr, nullptr, nullptr},
     {"PositionLearning", OPTION_CHECK, IN_BOTH, &Options.position_learning, 0, 0, nullptr, nullptr,
      nullptr},
-    {"Hash", OPTION_SPIN, IN_BOTH, nullptr, 1, 4096, SetHashSize, nullptr, "16"},
+    {"Hash", OPTION_SPIN, IN_BOTH, nullptr, 1, TRANS_MAX_MB, SetHashSize, nullptr, "16"},
     {"Clear Hash", OPTION_BUTTON, IN_BOTH, nullptr, 0, 0, ClearHash, nullptr, nullptr},
     // Interfaces send "go ponder" only to engines that offer Ponder; the
     // search ponders whenever it is told to, so the value changes nothing.
@@ -118,8 +118,27 @@ void SetElo(const char* value) {
   if (Options.user_mode == USER_NORMAL) Options.limit_strength = 1;
 }
 
+// The table is resized (and its memory committed) here, before the
+// interface's "isready" is answered, and the size it got is said: held to
+// the option's range, rounded down to a power of two, or smaller still when
+// the memory was not there.
 void SetHashSize(const char* value) {
-  TransResize(ParseNumber(value));
+  const int asked = ParseNumber(value);
+  const int wanted = asked < 1 ? 1 : asked > TRANS_MAX_MB ? TRANS_MAX_MB : asked;
+  const int used = TransResize(wanted);
+  char why[64] = "";
+  if (used < TransRoundedMegabytes(wanted))
+    std::snprintf(why, sizeof why, "no more memory could be had");
+  else if (asked < 1)
+    std::snprintf(why, sizeof why, "the least is 1 MB");
+  else if (asked > TRANS_MAX_MB)
+    std::snprintf(why, sizeof why, "the most is %d MB", TRANS_MAX_MB);
+  else if (used != asked)
+    std::snprintf(why, sizeof why, "the table takes a power of two");
+  if (why[0] == 0)
+    std::printf("info string Hash %d MB\n", used);
+  else
+    std::printf("info string Hash %d MB (%d MB asked: %s)\n", used, asked, why);
 }
 
 void ClearHash(const char*) {

@@ -26,8 +26,9 @@ const int LARGEST_MB = 65536;
 void* TableBlock = nullptr;
 size_t TableBlockBytes = 0;
 
-// A zeroed block for the given megabytes, aligned at least so that each
-// bucket fills one 64-byte cache line. Null when the memory cannot be had.
+// A block for the given megabytes, aligned at least so that each bucket fills
+// one 64-byte cache line; its pages are not yet committed. Null when the
+// address space cannot be had.
 TransEntry* AllocateTable(int megabytes, void** block, size_t* block_bytes) {
   const uint64_t table_bytes = (uint64_t)megabytes * TRANS_ENTRIES_PER_MB * sizeof(TransEntry);
   const uint64_t align = table_bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : 64;
@@ -51,12 +52,16 @@ inline TransEntry* Bucket(uint64_t key) {
 
 }  // namespace
 
-void TransResize(int megabytes) {
+int TransRoundedMegabytes(int megabytes) {
   int size = 1;
   while (size * 2 <= megabytes && size < LARGEST_MB) size *= 2;
+  return size;
+}
+
+int TransResize(int megabytes) {
   // Allocate before freeing, so that a size the machine cannot give leaves
   // the engine with its old table rather than none.
-  for (; size >= 1; size /= 2) {
+  for (int size = TransRoundedMegabytes(megabytes); size >= 1; size /= 2) {
     void* block = nullptr;
     size_t block_bytes = 0;
     TransEntry* table = AllocateTable(size, &block, &block_bytes);
@@ -67,10 +72,15 @@ void TransResize(int megabytes) {
     TransTable = table;
     TransEntries = (uint64_t)size * TRANS_ENTRIES_PER_MB;
     TransMask = (uint32_t)(TransEntries - 4);
-    TransDate = 0;
-    return;
+    // Writing every entry commits every page now. Left to the search, the
+    // first touch of each page would fault it in (and, for huge pages, have
+    // the system compact memory for it) while the clock runs: at a few
+    // gigabytes that costs seconds, far more than a move's time.
+    TransClear();
+    return size;
   }
   TransClear();
+  return (int)(TransEntries / TRANS_ENTRIES_PER_MB);
 }
 
 void TransClear() {

@@ -18,21 +18,28 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16, "a bucket of four entries must fill 64 bytes");
 
-// Entries in a megabyte of table, and the size the engine starts with.
-enum { TRANS_ENTRIES_PER_MB = 65536, TRANS_DEFAULT_MB = 16 };
+// Entries in a megabyte of table, the size the engine starts with and the
+// largest the Hash option offers.
+enum { TRANS_ENTRIES_PER_MB = 65536, TRANS_DEFAULT_MB = 16, TRANS_MAX_MB = 4096 };
 
 extern TransEntry* TransTable;
 extern uint64_t TransEntries;  // a power of two times 65536
 extern uint32_t TransMask;     // TransEntries - 4: bucket start from the low key bits
 extern int TransDate;          // 0..255
 
-// Replaces the table by one for the given megabytes, rounded down to a power
-// of two (below 2 gives 1 MB), all entries empty and the date 0. When that
-// much memory cannot be had, smaller sizes are tried; when none can be had,
-// the old table stays (emptied).
-void TransResize(int megabytes);
+// The size a table for the given megabytes gets: rounded down to a power of
+// two, below 2 giving 1 MB.
+int TransRoundedMegabytes(int megabytes);
 
-// Empties every entry and sets the date to 0, keeping the size.
+// Replaces the table by one for the given megabytes (TransRoundedMegabytes),
+// all entries empty and the date 0, every page of it committed before this
+// returns. When that much memory cannot be had, smaller sizes are tried; when
+// none can be had, the old table stays (emptied). Returns the megabytes the
+// table holds.
+int TransResize(int megabytes);
+
+// Empties every entry and sets the date to 0, keeping the size. Writes the
+// whole table, so that every page of it is committed.
 void TransClear();
 
 // Looks the key up. Writes the stored move (0 when the key is absent) and

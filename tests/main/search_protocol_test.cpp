@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "gamerunner/process.h"
+#include "search/tt.h"
 #include "support/engine_process.h"
+#include "support/sanitizers.h"
 #include "support/transcript.h"
 
 namespace {
@@ -327,10 +330,69 @@ TEST(SearchProtocol, OptionListShowsChangedSpinValues) {
   rmdir(dir.c_str());
 }
 
-TEST(SearchProtocol, UcinewgameAndSetoptionAnswerNothing) {
+TEST(SearchProtocol, UcinewgameAndSetoptionAnswerOnlyTheHashSize) {
   EXPECT_EQ(RunEngine("ucinewgame\nsetoption name Clear Hash\nsetoption name Hash value 2\n"
                       "setoption name Nothing value 3\nstop\nponderhit\nisready\n"),
+            "info string Hash 2 MB\nreadyok\n");
+}
+
+// Every Hash change says the size the table got.
+TEST(SearchProtocol, HashSaysTheSizeItGot) {
+  EXPECT_EQ(RunEngine("setoption name Hash value 64\nsetoption name Hash value 1000\n"
+                      "setoption name Hash value 0\nsetoption name Hash value 1\nisready\n"),
+            "info string Hash 64 MB\n"
+            "info string Hash 512 MB (1000 MB asked: the table takes a power of two)\n"
+            "info string Hash 1 MB (0 MB asked: the least is 1 MB)\n"
+            "info string Hash 1 MB\n"
             "readyok\n");
+}
+
+TEST(SearchProtocol, HashSaysWhenTheMemoryWasNotThere) {
+  if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#ifdef TARVIK_EMULATOR
+  GTEST_SKIP() << "the emulator reserves the guest's address space itself";
+#endif
+  int status = -1;
+  const std::string out =
+      RunProgram("/bin/sh", "setoption name Hash value 4096\nisready\ngo depth 3\n", &status,
+                 {"-c", "ulimit -v 400000 && exec \"$0\"", TARVIK_BINARY}, "", nullptr);
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_GE(lines.size(), 3u) << out;
+  std::smatch m;
+  const std::regex fallback(
+      "info string Hash (\\d+) MB \\(4096 MB asked: no more memory could be had\\)");
+  ASSERT_TRUE(std::regex_match(lines[0], m, fallback)) << lines[0];
+  EXPECT_LT(std::stoi(m[1]), 4096);
+  EXPECT_EQ(lines[1], "readyok");
+  EXPECT_TRUE(StartsWith(lines.back(), "bestmove ")) << lines.back();
+}
+
+// The table's memory is committed when Hash is set, before "readyok", and
+// the start-up table before the first answer: a search then never waits for
+// the system to find it pages.
+TEST(SearchProtocol, HashMemoryIsCommittedBeforeTheSearch) {
+  EngineProcess e;
+  ASSERT_TRUE(StartEngine(e));
+  std::string line;
+  SendLine(e, "isready");
+  ASSERT_TRUE(WaitForPrefix(e, "readyok", line, 20000));
+  long rss_kb = 0, vm_kb = 0;
+  ASSERT_TRUE(gamerunner::ReadProcessMemory(e.pid, rss_kb, vm_kb));
+  EXPECT_GE(rss_kb, TRANS_DEFAULT_MB * 1024L) << "the start-up table";
+  const long start_kb = rss_kb;
+  SendLine(e, "setoption name Hash value 128");
+  SendLine(e, "isready");
+  ASSERT_TRUE(WaitForPrefix(e, "readyok", line, 60000));
+  ASSERT_TRUE(gamerunner::ReadProcessMemory(e.pid, rss_kb, vm_kb));
+  EXPECT_GE(rss_kb - start_kb, (128 - TRANS_DEFAULT_MB - 8) * 1024L) << "the old table is freed";
+  const long set_kb = rss_kb;
+  SendLine(e, "setoption name Book value none");
+  SendLine(e, "go depth 6");
+  ASSERT_TRUE(WaitForPrefix(e, "bestmove ", line, 60000));
+  ASSERT_TRUE(gamerunner::ReadProcessMemory(e.pid, rss_kb, vm_kb));
+  EXPECT_LT(rss_kb - set_kb, 16 * 1024L) << "the search faulted pages in";
+  EXPECT_EQ(StopEngine(e), 0);
 }
 
 // The node total of bench is the search's signature. It changes whenever

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/sanitizers.h"
+
 namespace {
 
 class TransTableTest : public testing::Test {
@@ -34,7 +36,7 @@ TEST_F(TransTableTest, SizeIsAPowerOfTwoOfMegabytes) {
   };
   for (const auto& c : cases) {
     TransDate = 7;
-    TransResize(c.megabytes);
+    EXPECT_EQ((uint64_t)TransResize(c.megabytes) * TRANS_ENTRIES_PER_MB, c.entries);
     EXPECT_EQ(TransEntries, c.entries) << c.megabytes;
     EXPECT_EQ(TransMask, (uint32_t)(c.entries - 4)) << c.megabytes;
     EXPECT_EQ(TransDate, 0);
@@ -181,19 +183,26 @@ long long AddressSpace() {
   return pages * sysconf(_SC_PAGESIZE);
 }
 
-// AddressSanitizer reserves address space of its own and aborts on a failed
-// allocation, so an address-space limit cannot be tested under it.
-#if defined(__SANITIZE_ADDRESS__)
-const bool UNDER_ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool UNDER_ASAN = true;
-#else
-const bool UNDER_ASAN = false;
-#endif
-#else
-const bool UNDER_ASAN = false;
-#endif
+// Resident memory of this process in bytes.
+long long Resident() {
+  long long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return -1;
+  if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A resize commits the table's pages itself: a search must never be the one
+// to fault them in, which at a few gigabytes takes seconds.
+TEST_F(TransTableTest, ResizeCommitsEveryPage) {
+  const long long before = Resident();
+  ASSERT_GT(before, 0);
+  TransResize(64);
+  EXPECT_GE(Resident() - before, 60LL << 20);
+  TransResize(1);
+  EXPECT_LT(Resident() - before, 8LL << 20) << "the larger table's memory is given back";
+}
 
 // Exit status of a child that cannot set up a clean limit.
 const int SKIP_STATUS = 77;
@@ -242,7 +251,7 @@ TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
 #endif
   TransResize(16);
   int status = WithAddressLimit(40LL << 20, [] {
-    TransResize(65536);
+    if (TransResize(65536) != 32) return 3;
     if (TransEntries != 32u * 65536) return 1;
     return TableWorks() ? 0 : 2;
   });
@@ -260,7 +269,7 @@ TEST_F(TransTableTest, NoMemoryAtAllKeepsTheOldTable) {
     TransEntry* old = TransTable;
     TransStore(888, 7, 5, BOUND_EXACT, 8, 0);
     TransDate = 4;
-    TransResize(1024);
+    if (TransResize(1024) != 16) return 4;
     if (TransTable != old || TransEntries != 16u * 65536) return 1;
     if (TransDate != 0 || TransMove(888) != 0) return 2;  // emptied like any resize
     return TableWorks() ? 0 : 3;

@@ -124,12 +124,17 @@ describe('the WebAssembly engine under Node.js', () => {
     e.send('setoption name Hash value 4096');
     e.send('setoption name Book value none');
     e.send('isready');
+    assert.match(
+      await e.next('info string Hash', 60000),
+      /^info string Hash \d+ MB \(4096 MB asked: no more memory could be had\)$/,
+    );
     await e.next('readyok', 60000);
     e.send('position startpos');
     e.send('go depth 6');
     await e.next('bestmove', 60000);
     e.send('setoption name Hash value 1');
     e.send('isready');
+    assert.equal(await e.next('info string Hash'), 'info string Hash 1 MB');
     await e.next('readyok');
     e.send('quit');
     assert.equal(await e.exit, 0);
