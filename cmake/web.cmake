@@ -3,7 +3,7 @@
 #
 # The program target `tarvik` becomes tarvik.js + tarvik.wasm: the same
 # engine and command loop, reading its input from a shared-memory queue
-# (src/options/web_channel.js) instead of standard input. It runs in a Web
+# (src/io/web_channel.js) instead of standard input. It runs in a Web
 # Worker of the page and under Node.js (`node tarvik.js bench 6`).
 #
 # The shipped data/ folder, with the main book when TARVIK_WEB_BIGBOOK names
@@ -36,7 +36,7 @@ if(TARVIK_WEB_BIGBOOK)
   endif()
 endif()
 
-set(web_channel_library ${PROJECT_SOURCE_DIR}/src/options/web_channel.js)
+set(web_channel_library ${PROJECT_SOURCE_DIR}/src/io/web_channel.js)
 set(web_pre_js ${PROJECT_SOURCE_DIR}/cmake/web_module_pre.js)
 
 target_link_options(tarvik PRIVATE

@@ -13,7 +13,7 @@
 // for the Strength, Style and Book options. A line "#user normal" switches to
 // the normal user mode, as a configuration file would.
 #include "fuzz_util.h"
-#include "options/text.h"
+#include "io/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The configuration file reader on arbitrary file contents.
 #include "fuzz_util.h"
-#include "options/config.h"
-#include "options/settings.h"
+#include "settings/settings.h"
+#include "uci/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitOnce();

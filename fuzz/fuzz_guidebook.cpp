@@ -2,7 +2,7 @@
 // the Book option, then the guide step of the book probe along a short book
 // line from the start position.
 #include "fuzz_util.h"
-#include "options/options.h"
+#include "uci/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitOnce();

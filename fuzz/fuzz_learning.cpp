@@ -1,7 +1,7 @@
 // The learning file reader on arbitrary file contents, then a three-ply
 // search with PositionLearning on, whose ply-2 nodes take learned scores.
-#include "book/learning.h"
 #include "fuzz_util.h"
+#include "search/learning.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitOnce();

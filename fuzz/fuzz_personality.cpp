@@ -5,7 +5,7 @@
 // and the evaluation and a one- or two-ply search run with the settings. A
 // Hash value is cut to one digit, as in the command target.
 #include "fuzz_util.h"
-#include "options/personality.h"
+#include "uci/personality.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitOnce();

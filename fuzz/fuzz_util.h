@@ -18,13 +18,13 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "book/book_internal.h"
-#include "book/learning.h"
 #include "eval/weights.h"
-#include "main/uci.h"
-#include "options/settings.h"
+#include "search/learning.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
+#include "uci/uci.h"
 
 // Undefined behaviour stops the run like a crash, so that libFuzzer keeps the
 // input; the fuzz build compiles UBSan in its recoverable mode.

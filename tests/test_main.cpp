@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "main/uci.h"
 #include "support/engine_process.h"
+#include "uci/uci.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
-#include "main/uci.h"
+#include "uci/uci.h"
 
 namespace {
 

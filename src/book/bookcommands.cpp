@@ -7,8 +7,8 @@
 
 #include "book/book.h"
 #include "book/book_internal.h"
-#include "options/settings.h"
-#include "options/text.h"
+#include "io/text.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "book/book.h"
 #include "book/book_internal.h"
-#include "options/settings.h"
-#include "options/text.h"
+#include "io/text.h"
+#include "settings/settings.h"
 
 BookEntry GuideBook[GUIDE_BOOK_SIZE];
 int GuideBookCount = 0;

@@ -2,11 +2,11 @@
 // candidates) and the report of legal moves that transpose into the main book.
 #include <cstdio>
 
-#include "board/movepicker.h"
 #include "book/book.h"
 #include "book/book_internal.h"
 #include "eval/evaluate.h"
-#include "options/settings.h"
+#include "search/movepicker.h"
+#include "settings/settings.h"
 
 int (*BookVerificationSearch)(Position& pos, int plies) = PlaceholderVerificationSearch;
 

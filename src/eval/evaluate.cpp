@@ -6,7 +6,7 @@
 #include "eval/eval_internal.h"
 #include "eval/pst.h"
 #include "eval/weights.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 EvalRecord EvalState;
 bool EvalCacheActive = false;

@@ -9,11 +9,11 @@
 #include "board/perft.h"
 #include "board/position.h"
 #include "main/command_line.h"
-#include "main/uci.h"
-#include "options/settings.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
+#include "uci/uci.h"
 
 namespace {
 

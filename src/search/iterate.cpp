@@ -2,18 +2,17 @@
 // to the bestmove line.
 #include <climits>
 
-#include "board/movepicker.h"
 #include "board/position.h"
-#include "book/book.h"
-#include "book/learning.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
-#include "options/settings.h"
+#include "search/learning.h"
+#include "search/movepicker.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
 
 Move RootLine[PV_SIZE];
 int RootScore = 0;
@@ -36,7 +35,7 @@ void AgeOrderingTables() {
 
 }  // namespace
 
-void Iterate(Position& pos) {
+void StartSearch() {
   TimeLimits& tc = TimeControl;
 
   // 1. - 3. Age the move-ordering tables.
@@ -47,26 +46,10 @@ void Iterate(Position& pos) {
   NodeCount = 0;
   AbortSearch = 0;
   tc.start_time = ClockMs();
+}
 
-  // 5. The opening book answers first, unless Analyse is on or the go
-  // command asks for analysis (infinite) or names the root moves itself.
-  // During a ponder search a book move waits for the interface first.
-  bool stopped_in_book = false;
-  if (!Options.analyse && !tc.infinite && tc.search_move_count == 0) {
-    Move book_move = ProbeBook(pos);
-    if (book_move != 0 && IsLegalMove(pos, book_move)) {
-      if (Pondering) WaitWhilePondering();
-      // The score shown with a book move is the static evaluation: no search
-      // ran, and the interface may want a score with every move.
-      AssignSidePercentages(pos.side_to_move);
-      ReportBookMove(book_move, Evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE));
-      return;
-    }
-    // A "stop" during the book's verification searches still gets a move:
-    // the one-ply iteration below, which never polls.
-    stopped_in_book = AbortSearch != 0;
-    AbortSearch = 0;
-  }
+void SearchRoot(Position& pos, bool stopped_in_book) {
+  TimeLimits& tc = TimeControl;
 
   // 6. - 7. Count the root moves: with fewer than two, one ply is enough.
   RootLine[0] = 0;
@@ -150,6 +133,11 @@ void Iterate(Position& pos) {
   // 17. The bestmove line.
   StopEvalCache();
   ReportBestMove(RootLine);
+}
+
+void Iterate(Position& pos) {
+  StartSearch();
+  SearchRoot(pos, false);
 }
 
 int VerificationSearch(Position& pos, int plies) {

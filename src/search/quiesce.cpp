@@ -1,16 +1,16 @@
 // The quiescence search: captures and promotions until the position is quiet,
 // standing pat on the static evaluation.
 #include "board/exchange.h"
-#include "board/movepicker.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
-#include "options/settings.h"
 #include "search/line.h"
+#include "search/movepicker.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "board/position.h"
-#include "options/settings.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
+#include "settings/settings.h"
 
 int SearchReporting = 1;
 

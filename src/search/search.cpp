@@ -3,16 +3,16 @@
 // which a node does its work.
 #include "search/search.h"
 
-#include "board/movepicker.h"
 #include "board/position.h"
-#include "book/learning.h"
 #include "eval/evaluate.h"
-#include "options/settings.h"
+#include "search/learning.h"
 #include "search/line.h"
+#include "search/movepicker.h"
 #include "search/report.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
 
 SearchParameters SearchParams;
 Move KillerMoves[MAX_PLY][2];

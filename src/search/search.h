@@ -25,7 +25,7 @@ extern SearchParameters SearchParams;
 
 void SetDefaultSearchParams();
 
-// Move-ordering tables besides HistoryTable (board/movepicker.h): two killer
+// Move-ordering tables besides HistoryTable (search/movepicker.h): two killer
 // moves per ply, and a per from/to-square counter that falls for every move
 // tried and rises on cut-offs; only moves whose counter has fallen to 49 or
 // less are pruned late or reduced.
@@ -54,9 +54,20 @@ extern int RootScore;
 // bench, where only the node count matters.
 extern int SearchReporting;
 
-// Runs one go command: the limits are in TimeControl (search/timecontrol.h).
-// Plays a book move or searches the position, restores it, and prints the
-// bestmove line.
+// Readies the state for a new go command: ages the move-ordering tables,
+// takes a new table date, zeroes the node count and the stop flag, and
+// starts the clock. The go command may then ask the opening book (whose
+// verification searches run on this state) before SearchRoot.
+void StartSearch();
+
+// Iterative deepening after StartSearch, within the limits in TimeControl
+// (search/timecontrol.h): searches the position, restores it, and prints the
+// bestmove line. stopped_in_book: a "stop" came during the book's
+// verification searches, so only the first iteration runs (it never polls,
+// so it still gives a move).
+void SearchRoot(Position& pos, bool stopped_in_book);
+
+// StartSearch and SearchRoot without a book: for bench, tests and tools.
 void Iterate(Position& pos);
 
 // Full-window root searches of the position at 1, 2, ..., plies plies; the

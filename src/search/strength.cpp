@@ -1,7 +1,7 @@
 #include "search/strength.h"
 
 #include "board/position.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 int EffectiveElo() {
   int e = Options.uci_elo;

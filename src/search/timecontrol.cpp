@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "options/input.h"
-#include "options/settings.h"
-#include "options/text.h"
+#include "io/input.h"
+#include "io/text.h"
+#include "settings/settings.h"
 
 TimeLimits TimeControl;
 uint32_t NodeCount = 0;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "support/engine_process.h"
 
 namespace {

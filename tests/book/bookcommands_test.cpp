@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/book_fixture.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

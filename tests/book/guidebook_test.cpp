@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/book_fixture.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "board/position.h"
 #include "eval/eval_internal.h"
 #include "eval/weights.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 class EvalTest : public testing::Test {
  protected:

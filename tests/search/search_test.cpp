@@ -8,9 +8,9 @@
 #include <string>
 
 #include "board/position.h"
-#include "options/settings.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board_test_util.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "eval/weights.h"
-#include "options/config.h"
-#include "options/settings.h"
+#include "settings/settings.h"
+#include "uci/config.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "gamerunner/match.h"
 #include "gamerunner/report.h"
-#include "main/uci.h"
+#include "uci/uci.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 //
 // The worker runs the WebAssembly module, whose command loop and search read
 // their input synchronously from a queue in a SharedArrayBuffer (the layout
-// is described in the engine's src/options/web_channel.js). The page writes
+// is described in the engine's src/io/web_channel.js). The page writes
 // lines into the queue and gets the engine's output lines as messages. The
 // worker is busy for as long as the engine runs, so no message ever reaches
 // it: everything the engine reads goes through the queue.

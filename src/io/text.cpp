@@ -1,4 +1,4 @@
-#include "options/text.h"
+#include "io/text.h"
 
 #include <climits>
 

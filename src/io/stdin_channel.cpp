@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "options/input.h"
+#include "io/input.h"
 
 int ReadChannel(char* buffer, int size) {
   for (;;) {

@@ -1,4 +1,4 @@
-#include "options/options.h"
+#include "uci/options.h"
 
 #include <strings.h>
 
@@ -7,11 +7,11 @@
 
 #include "book/book.h"
 #include "eval/weights.h"
-#include "options/personality.h"
-#include "options/settings.h"
-#include "options/text.h"
+#include "io/text.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "settings/settings.h"
+#include "uci/personality.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "options/config.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "support/engine_process.h"
+#include "uci/config.h"
 
 namespace {
 

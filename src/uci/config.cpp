@@ -1,10 +1,10 @@
-#include "options/config.h"
+#include "uci/config.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "options/settings.h"
-#include "options/text.h"
+#include "io/text.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "main/position_commands.h"
+#include "uci/position_commands.h"
 
 #include <cstring>
 
 #include "board/position.h"
-#include "options/text.h"
+#include "io/text.h"
 
 namespace {
 

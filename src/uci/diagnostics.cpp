@@ -1,4 +1,4 @@
-#include "options/diagnostics.h"
+#include "uci/diagnostics.h"
 
 #include <cstdio>
 

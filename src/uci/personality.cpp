@@ -1,10 +1,10 @@
-#include "options/personality.h"
+#include "uci/personality.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "options/options.h"
-#include "options/text.h"
+#include "io/text.h"
+#include "uci/options.h"
 
 namespace {
 

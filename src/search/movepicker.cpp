@@ -1,4 +1,4 @@
-#include "board/movepicker.h"
+#include "search/movepicker.h"
 
 #include "board/exchange.h"
 

@@ -1,6 +1,6 @@
 // "setoption" and the check-option scan, through the command loop's own
 // line handler.
-#include "options/options.h"
+#include "uci/options.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
-#include "main/uci.h"
-#include "options/settings.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "settings/settings.h"
+#include "uci/uci.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The learning table: loading "lrn.dat", the probe's depth rule, recording
 // and the table's capacity.
-#include "book/learning.h"
+#include "search/learning.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "board/position.h"
 #include "book/book_fixture.h"
-#include "options/settings.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
 #include "support/engine_process.h"
 
 namespace {

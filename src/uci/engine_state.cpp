@@ -2,13 +2,13 @@
 // the tests and the fuzz targets, which run many cases in one process.
 #include "board/position.h"
 #include "book/book.h"
-#include "book/learning.h"
 #include "eval/weights.h"
-#include "main/uci.h"
-#include "options/settings.h"
+#include "search/learning.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
+#include "uci/uci.h"
 
 void ResetEngineState(int hash_mb) {
   SetDefaultSettings();

@@ -4,7 +4,7 @@
 // search's poll costs no more than the native readiness test, and waiting for
 // input blocks this worker without spinning. The queue itself is
 // web_channel.js, linked into the module as a JavaScript library.
-#include "options/input.h"
+#include "io/input.h"
 
 extern "C" {
 int tarvik_channel_read(char* buffer, int size);

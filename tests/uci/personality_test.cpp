@@ -1,5 +1,5 @@
 // Personality files read by the Strength and Style options.
-#include "options/personality.h"
+#include "uci/personality.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <string>
 
 #include "eval/weights.h"
-#include "main/uci.h"
-#include "options/settings.h"
 #include "search/search.h"
+#include "settings/settings.h"
 #include "support/engine_process.h"
+#include "uci/uci.h"
 
 namespace {
 

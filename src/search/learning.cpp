@@ -1,10 +1,10 @@
-#include "book/learning.h"
+#include "search/learning.h"
 
 #include <cstdio>
 
 #include "board/position.h"
 #include "board/types.h"
-#include "options/text.h"
+#include "io/text.h"
 
 LearnTableRecord LearnTable;
 

@@ -1,22 +1,24 @@
-#include "main/uci.h"
+#include "uci/uci.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "board/position.h"
 #include "book/book.h"
-#include "book/learning.h"
 #include "eval/evaluate.h"
-#include "main/position_commands.h"
-#include "options/config.h"
-#include "options/diagnostics.h"
-#include "options/input.h"
-#include "options/options.h"
-#include "options/settings.h"
-#include "options/text.h"
+#include "eval/weights.h"
+#include "io/input.h"
+#include "io/text.h"
+#include "search/learning.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
+#include "settings/settings.h"
+#include "uci/config.h"
+#include "uci/diagnostics.h"
+#include "uci/options.h"
+#include "uci/position_commands.h"
 
 Position GamePosition;
 
@@ -56,6 +58,32 @@ void AddSearchMove(TimeLimits& tc, Move move) {
 // position. Unknown words are skipped. "searchmoves" takes the legal moves
 // that follow it; the first word that is none ends the list and is read as
 // a token again.
+// One go command: the opening book answers first, unless Analyse is on or
+// the command asks for analysis (infinite) or names the root moves itself;
+// otherwise the search. The ordering tables are aged and the clock started
+// before the book is asked, since its verification searches use them.
+void PlayGo(Position& pos) {
+  const TimeLimits& tc = TimeControl;
+  StartSearch();
+  bool stopped_in_book = false;
+  if (!Options.analyse && !tc.infinite && tc.search_move_count == 0) {
+    Move book_move = ProbeBook(pos);
+    if (book_move != 0 && IsLegalMove(pos, book_move)) {
+      // During a ponder search a book move waits for the interface first.
+      if (Pondering) WaitWhilePondering();
+      // The score shown with a book move is the static evaluation: no search
+      // ran, and the interface may want a score with every move.
+      AssignSidePercentages(pos.side_to_move);
+      ReportBookMove(book_move, Evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE));
+      return;
+    }
+    // A "stop" during the book's verification searches still gets a move.
+    stopped_in_book = AbortSearch != 0;
+    AbortSearch = 0;
+  }
+  SearchRoot(pos, stopped_in_book);
+}
+
 void GoCommand(const char* text) {
   TimeLimits& tc = TimeControl;
   ResetTimeControl();
@@ -104,7 +132,7 @@ void GoCommand(const char* text) {
     text = NextWord(text, word, WORD_SIZE);
   }
   ComputeTimeBudget(GamePosition.side_to_move);
-  Iterate(GamePosition);
+  PlayGo(GamePosition);
 }
 
 }  // namespace
@@ -128,7 +156,7 @@ void InitEngine() {
   LoadMainBook();
   LoadGuideBook("guidebook.txt");
   BookVerificationSearch = VerificationSearch;
-  // 8. Input goes through the line reader of options/input.h, whose
+  // 8. Input goes through the line reader of io/input.h, whose
   // readiness test sees the lines it has already taken from the descriptor;
   // the C library's stdin buffer is never used.
   setvbuf(stdin, nullptr, _IONBF, 0);

@@ -1,4 +1,4 @@
-#include "options/input.h"
+#include "io/input.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The move picker's stages, labels and ordering on small positions.
-#include "board/movepicker.h"
+#include "search/movepicker.h"
 
 #include <gtest/gtest.h>
 
