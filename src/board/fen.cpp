@@ -27,6 +27,52 @@ uint64_t ComputePawnsKey(const Position& pos) {
 
 namespace {
 
+// The position's pieces placed afresh on an empty board: every field that
+// follows from where the pieces stand, computed from the board array. The
+// keys are left at 0.
+Position PlacedAfresh(const Position& pos) {
+  Position fresh = {};
+  for (int s = 0; s < 64; s++) fresh.board[s] = NO_PIECE;
+  for (int s = 0; s < 64; s++)
+    if (pos.board[s] != NO_PIECE) AddPiece(fresh, pos.board[s], s, KEEP_KEYS);
+  return fresh;
+}
+
+}  // namespace
+
+bool IncrementalFieldsMatch(const Position& pos) {
+  const Position fresh = PlacedAfresh(pos);
+  for (int colour = WHITE; colour <= BLACK; colour++) {
+    if (fresh.colour_bb[colour] != pos.colour_bb[colour] ||
+        fresh.material[colour] != pos.material[colour] ||
+        fresh.pst_mg[colour] != pos.pst_mg[colour] || fresh.pst_eg[colour] != pos.pst_eg[colour])
+      return false;
+    // (A side without a king, as after a king capture in a line that ignored
+    // a check, keeps the square its king last stood on.)
+    if (fresh.piece_count[colour][KING] != 0 &&
+        fresh.king_square[colour] != pos.king_square[colour])
+      return false;
+    for (int type = PAWN; type <= KING; type++)
+      if (fresh.piece_count[colour][type] != pos.piece_count[colour][type]) return false;
+  }
+  for (int type = PAWN; type <= KING; type++)
+    if (fresh.type_bb[type] != pos.type_bb[type]) return false;
+  return fresh.game_phase == pos.game_phase && ComputeKey(pos) == pos.key &&
+         ComputePawnsKey(pos) == pos.pawns_key;
+}
+
+void RecountPieceSums(Position& pos) {
+  const Position fresh = PlacedAfresh(pos);
+  for (int colour = WHITE; colour <= BLACK; colour++) {
+    pos.material[colour] = fresh.material[colour];
+    pos.pst_mg[colour] = fresh.pst_mg[colour];
+    pos.pst_eg[colour] = fresh.pst_eg[colour];
+  }
+  pos.game_phase = fresh.game_phase;
+}
+
+namespace {
+
 // The material of one side must be reachable in a game: one king, at most
 // eight pawns, and no more promoted pieces than missing pawns.
 bool MaterialIsReachable(const Position& pos, int c) {

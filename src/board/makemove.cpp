@@ -1,5 +1,6 @@
 // Making and unmaking moves and null moves, the key a move will give, the
 // repetition test and game moves with their key history.
+#include <cassert>
 #include <cstring>
 
 #include "board/board_internal.h"
@@ -120,6 +121,7 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
   // 8. The other side moves.
   pos.side_to_move ^= 1;
   pos.key = ~pos.key;
+  assert(IncrementalFieldsMatch(pos));
 }
 
 void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
@@ -158,6 +160,7 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
 
   // 3. Side to move back.
   pos.side_to_move = side;
+  assert(IncrementalFieldsMatch(pos));
 }
 
 void MakeNullMove(Position& pos, UndoInfo& undo) {

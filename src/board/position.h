@@ -47,6 +47,17 @@ inline Bitboard Pieces(const Position& pos, int colour, int type) {
 uint64_t ComputeKey(const Position& pos);
 uint64_t ComputePawnsKey(const Position& pos);
 
+// Whether every incremental field (bitboards, piece counts, material, game
+// phase, piece-square sums, king squares and both keys) equals its value
+// computed afresh from the board array. Make and unmake check it in builds
+// with assertions.
+bool IncrementalFieldsMatch(const Position& pos);
+
+// Recomputes the material, game phase and piece-square sums from the board
+// array: after the piece values or piece-square tables change, a position
+// set up before holds the old sums.
+void RecountPieceSums(Position& pos);
+
 extern const char START_FEN[];
 
 // Sets every field of the position from the FEN text; the half-move clock,

@@ -132,7 +132,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
 
   // 17. The bestmove line.
   StopEvalCache();
-  ReportBestMove(RootLine);
+  ReportBestMove(pos, RootLine);
 }
 
 void Iterate(Position& pos) {

@@ -1,5 +1,7 @@
 // The quiescence search: captures and promotions until the position is quiet,
 // standing pat on the static evaluation.
+#include <cassert>
+
 #include "board/exchange.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -28,6 +30,7 @@ const int DeltaValue[7] = {DeltaOf(PAWN),  DeltaOf(KNIGHT), DeltaOf(BISHOP), Del
 }  // namespace
 
 int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
+  assert(alpha < beta);
   // 1. Node accounting and the input poll.
   pv[0] = 0;
   NodeCount++;

@@ -1,5 +1,6 @@
 #include "search/report.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "board/position.h"
@@ -56,7 +57,10 @@ void ReportSaving(int ms) {
   std::printf("info string saving %d ms \n", ms);
 }
 
-void ReportBestMove(const Move* line) {
+void ReportBestMove(const Position& pos, const Move* line) {
+  // The move sent must be one the interface can play.
+  assert(line[0] == 0 || IsLegalMove(pos, line[0]));
+  (void)pos;  // read only by the check
   if (!SearchReporting) return;
   if (Options.user_mode == USER_NORMAL)
     std::printf("info string Searched by Tarvik, level %s, style %s\n", CurrentLevelName(),

@@ -4,6 +4,8 @@
 
 #include "board/types.h"
 
+struct Position;
+
 // "info time %d nodes %u nps %lu " progress line (Verbose).
 void ReportNodeRate();
 
@@ -18,8 +20,9 @@ void ReportSaving(int ms);
 // The closing lines: "Searched by" in normal user mode (with the default
 // level and style names while none has been chosen), then bestmove with
 // the line's first move and, when it has one, its second as the ponder move.
-// An empty line gives "bestmove 0000".
-void ReportBestMove(const Move* line);
+// An empty line gives "bestmove 0000". The move must be legal in pos, the
+// root position (checked in builds with assertions).
+void ReportBestMove(const Position& pos, const Move* line);
 
 // A move from the opening book: "info depth 0 score cp %d pv %s" with the
 // given score (the static evaluation, as no search ran) and the move, then

@@ -3,6 +3,8 @@
 // which a node does its work.
 #include "search/search.h"
 
+#include <cassert>
+
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "search/learning.h"
@@ -104,6 +106,7 @@ inline int Child(Position& pos, int ply, int alpha, int beta, int depth, int is_
 // in_check must be SideInCheck of the position.
 int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
          Move last_move, Move* pv, int in_check) {
+  assert(alpha < beta);
   const bool root = ply == 0;
   const SearchParameters& sp = SearchParams;
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -125,6 +126,9 @@ int TransRefine(uint64_t key, int eval) {
 }
 
 void TransStore(uint64_t key, Move move, int score, int bound, int depth, int ply) {
+  assert(score >= -SCORE_MATE && score <= SCORE_MATE);
+  assert(bound >= BOUND_UPPER && bound <= BOUND_EXACT);
+  assert(depth >= 0);
   TransEntry* bucket = Bucket(key);
   TransEntry* target = nullptr;
   for (int i = 0; i < 4; i++) {
@@ -153,5 +157,8 @@ void TransStore(uint64_t key, Move move, int score, int bound, int depth, int pl
   target->move = (uint16_t)move;
   target->score = (int16_t)ScoreToTable(score, ply);
   target->bound = (uint8_t)bound;
-  target->depth = (uint8_t)depth;
+  // Eight bits hold 63 plies and three quarters; deeper entries (a root
+  // search at go depth 64 reaches 256 units) keep the deepest value rather
+  // than wrapping to a shallow one.
+  target->depth = (uint8_t)(depth < 255 ? depth : 255);
 }

@@ -179,6 +179,9 @@ bool HandleCommandLine(char* line) {
     std::printf("readyok\n");
   } else if (std::strcmp(command, "setoption") == 0) {
     ParseSetOption(rest);
+    // A piece value (or a style that sets one) changes what the game
+    // position's material and piece-square sums must hold.
+    RecountPieceSums(GamePosition);
   } else if (std::strcmp(command, "position") == 0) {
     PositionCommand(GamePosition, rest);
   } else if (std::strcmp(command, "ucinewgame") == 0) {

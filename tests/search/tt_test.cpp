@@ -161,6 +161,23 @@ TEST_F(TransTableTest, ReplacesOlderSearchesFirst) {
   EXPECT_EQ(bucket[1].key, BucketKey(11));  // old entries before current ones
 }
 
+// Eight bits hold the depth: a deeper store (a root search at go depth 64
+// reaches 256 units) keeps the deepest depth instead of wrapping round to a
+// shallow one that any probe would refuse.
+TEST_F(TransTableTest, DepthsBeyondEightBitsSaturate) {
+  const struct {
+    int stored, kept;
+  } cases[] = {{254, 254}, {255, 255}, {256, 255}, {256 + 8, 255}, {1000, 255}};
+  for (const auto& c : cases) {
+    TransStore(BucketKey(0), 42, 7, BOUND_EXACT, c.stored, 0);
+    EXPECT_EQ(BucketOf(BucketKey(0))[0].depth, c.kept) << c.stored;
+    Move move = 0;
+    int score = 0;
+    EXPECT_TRUE(TransProbe(BucketKey(0), -100, 5, 200, 0, &move, &score)) << c.stored;
+    EXPECT_EQ(score, 7);
+  }
+}
+
 TEST_F(TransTableTest, RefineTakesTheStoredBound) {
   TransStore(BucketKey(0), 0, 100, BOUND_UPPER, 4, 0);
   EXPECT_EQ(TransRefine(BucketKey(0), 50), 100);

@@ -26,6 +26,21 @@ class OptionsTest : public testing::Test {
   }
 };
 
+// A piece value changed after the position was set up: the game position's
+// material and piece-square sums follow it, so that making a move (which
+// adds and takes away the new values) keeps them consistent.
+TEST_F(OptionsTest, APieceValueChangeRecountsTheGamePosition) {
+  Line("position startpos moves e2e4 d7d5");
+  const int before = GamePosition.material[WHITE];
+  Line("setoption name Queen value 700");
+  EXPECT_EQ(GamePosition.material[WHITE], before - DEFAULT_PIECE_VALUE[QUEEN] + 700);
+  EXPECT_TRUE(IncrementalFieldsMatch(GamePosition));
+  UndoInfo undo;
+  MakeMove(GamePosition, TextToMove(GamePosition, "e4d5"), undo);
+  EXPECT_TRUE(IncrementalFieldsMatch(GamePosition));
+  Line("setoption name Queen value " + std::to_string(DEFAULT_PIECE_VALUE[QUEEN]));
+}
+
 TEST_F(OptionsTest, SpinValuesAreStoredWithoutRangeChecks) {
   Line("setoption name Queen value 5000");
   EXPECT_EQ(PieceValue[QUEEN], 5000);
