@@ -38,6 +38,13 @@ tarvik=$here/../build/tarvik
 data=$here/../data
 [ -n "$out" ] || out=$(mktemp -d)
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
+fastchess=$(command -v "$fastchess" || true)
+[ -z "$fastchess" ] || fastchess=$(realpath "$fastchess")
+[ -n "$fastchess" ] || { echo "no fastchess: give its path with -f" >&2; exit 2; }
+# fastchess writes its config.json into the working directory: the output
+# folder, not the caller's.
+cd "$out"
 
 echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), tc $tc, $games games a match"
 for size in $sizes; do
