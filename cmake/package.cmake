@@ -85,11 +85,12 @@ set(doc_build ${CMAKE_BINARY_DIR}/doc)
 configure_file(${PROJECT_SOURCE_DIR}/doc/tarvik.6.in ${doc_build}/tarvik.6 @ONLY)
 configure_file(${changelog} ${doc_build}/changelog COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/README.md ${doc_build}/README.md COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/doc/MEASUREMENTS.md ${doc_build}/MEASUREMENTS.md COPYONLY)
 find_program(TARVIK_GZIP gzip)
 if(NOT TARVIK_GZIP)
   message(FATAL_ERROR "gzip not found: it compresses the manual page and the documents")
 endif()
-foreach(doc tarvik.6 changelog README.md)
+foreach(doc tarvik.6 changelog README.md MEASUREMENTS.md)
   execute_process(COMMAND ${TARVIK_GZIP} -9nkf ${doc_build}/${doc} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "gzip failed on ${doc_build}/${doc}")
@@ -102,7 +103,7 @@ install(FILES ${CMAKE_BINARY_DIR}/data/bigbook.wtf DESTINATION ${TARVIK_INSTALL_
         OPTIONAL)
 install(FILES ${doc_build}/tarvik.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_build}/changelog.gz
-              ${doc_build}/README.md.gz
+              ${doc_build}/README.md.gz ${doc_build}/MEASUREMENTS.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # ---- The Debian package. ----
