@@ -77,7 +77,7 @@ inline void FuzzRemoveFile(const char* name) {
 
 // A fixed clock for the book's random choice, so that an input replays the
 // same way.
-inline uint64_t FuzzBookClock() {
+inline long long FuzzBookClock() {
   return 12345;
 }
 

@@ -125,10 +125,8 @@ inline int SanToMove(Position& pos, const char* text, Move* move) {
   int from_file = -1, from_rank = -1;
   bool capture = false;
   if (length - start < 2) return SAN_UNREADABLE;
-  const char dest_file = core[length - 2], dest_rank = core[length - 1];
-  if (dest_file < 'a' || dest_file > 'h' || dest_rank < '1' || dest_rank > '8')
-    return SAN_UNREADABLE;
-  const int to = (dest_file - 'a') + 8 * (dest_rank - '1');
+  const int to = ParseSquare(core + length - 2);
+  if (to == NO_SQUARE) return SAN_UNREADABLE;
   int p = start;
   if (p < length - 2 && core[p] >= 'a' && core[p] <= 'h') from_file = core[p++] - 'a';
   if (p < length - 2 && core[p] >= '1' && core[p] <= '8') from_rank = core[p++] - '1';

@@ -148,8 +148,8 @@ bool SetupFromFen(Position& out, const char* text) {
   if (*p == '-') {
     p++;
   } else {
-    if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return false;
-    int ep = (p[0] - 'a') + 8 * (p[1] - '1');
+    int ep = ParseSquare(p);
+    if (ep == NO_SQUARE) return false;
     p += 2;
     int us = pos.side_to_move, them = us ^ 1;
     // Only a square just skipped by an enemy double push can be an
@@ -190,15 +190,38 @@ bool SetupFromFen(Position& out, const char* text) {
   return true;
 }
 
+namespace {
+
+// "a1" .. "h8" by square, each with its NUL, built by the compiler.
+struct SquareNameTable {
+  char name[64][3];
+  constexpr SquareNameTable() : name() {
+    for (int s = 0; s < 64; s++) {
+      name[s][0] = (char)('a' + (s & 7));
+      name[s][1] = (char)('1' + (s >> 3));
+    }
+  }
+};
+constexpr SquareNameTable SQUARE_NAMES;
+
+}  // namespace
+
+int ParseSquare(const char* name) {
+  if (name[0] < 'a' || name[0] > 'h' || name[1] < '1' || name[1] > '8') return NO_SQUARE;
+  return (name[0] - 'a') + 8 * (name[1] - '1');
+}
+
+const char* SquareName(int square) {
+  return SQUARE_NAMES.name[square];
+}
+
 Move TextToMove(const Position& pos, const char* text) {
   if (text == nullptr) return 0;
-  for (int i = 0; i < 4; i++)
-    if (text[i] == 0) return 0;
-  if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
-      text[2] > 'h' || text[3] < '1' || text[3] > '8')
-    return 0;
-  int from = (text[0] - 'a') + 8 * (text[1] - '1');
-  int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  // The second square is read only after the first: the text may end sooner.
+  const int from = ParseSquare(text);
+  if (from == NO_SQUARE) return 0;
+  const int to = ParseSquare(text + 2);
+  if (to == NO_SQUARE) return 0;
   int piece = pos.board[from];
   int distance = to > from ? to - from : from - to;
   int kind = MOVE_NORMAL;
@@ -220,11 +243,12 @@ Move TextToMove(const Position& pos, const char* text) {
 }
 
 void MoveToText(Move move, char* buffer) {
-  int from = MoveFrom(move), to = MoveTo(move);
-  buffer[0] = (char)('a' + (from & 7));
-  buffer[1] = (char)('1' + (from >> 3));
-  buffer[2] = (char)('a' + (to & 7));
-  buffer[3] = (char)('1' + (to >> 3));
+  const char* from = SquareName(MoveFrom(move));
+  const char* to = SquareName(MoveTo(move));
+  buffer[0] = from[0];
+  buffer[1] = from[1];
+  buffer[2] = to[0];
+  buffer[3] = to[1];
   buffer[4] = 0;
   if (IsPromotion(move)) {
     buffer[4] = "nbrq"[MoveKind(move) & 3];

@@ -4,6 +4,15 @@
 
 namespace {
 
+// Whether a piece of colour c attacks square s, its lines seen on the given
+// occupancy (the legal-move count takes the moving king off it).
+inline bool AttackedOn(const Position& pos, int s, int c, Bitboard occ) {
+  const Bitboard own = pos.colour_bb[c];
+  return AttackersReach(s, c, own & pos.type_bb[PAWN], own & pos.type_bb[KNIGHT],
+                        own & pos.type_bb[KING], own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]),
+                        own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]), occ);
+}
+
 // Shifts a set towards rank 8 (positive) or rank 1 (negative).
 inline Bitboard Shift(Bitboard b, int delta) {
   return delta > 0 ? b << delta : b >> -delta;
@@ -81,31 +90,21 @@ bool CastlingAllowed(const Position& pos, const CastlingRule& castling) {
 
 }  // namespace
 
-int IsAttacked(const Position& pos, int s, int c) {
-  const Bitboard own = pos.colour_bb[c];
-  if (PawnAttackTable[c ^ 1][s] & own & pos.type_bb[PAWN]) return 1;
-  if (KnightAttackTable[s] & own & pos.type_bb[KNIGHT]) return 1;
-  if (KingAttackTable[s] & own & pos.type_bb[KING]) return 1;
-  // A slider's lines are looked up only when one stands on them at all.
-  const Bitboard occ = Occupancy(pos);
-  const Bitboard diagonal = own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
-  if ((EmptyBishopAttacks[s] & diagonal) && (BishopAttacks(occ, s) & diagonal)) return 1;
-  const Bitboard straight = own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
-  if ((EmptyRookAttacks[s] & straight) && (RookAttacks(occ, s) & straight)) return 1;
-  return 0;
+bool IsAttacked(const Position& pos, int s, int c) {
+  return AttackedOn(pos, s, c, Occupancy(pos));
 }
 
-int SideInCheck(const Position& pos) {
+bool SideInCheck(const Position& pos) {
   int side = pos.side_to_move;
   return IsAttacked(pos, pos.king_square[side], side ^ 1);
 }
 
-int LeftKingAttacked(const Position& pos) {
+bool LeftKingAttacked(const Position& pos) {
   int mover = pos.side_to_move ^ 1;
   return IsAttacked(pos, pos.king_square[mover], mover ^ 1);
 }
 
-int GivesCheck(const Position& pos, Move move) {
+bool GivesCheck(const Position& pos, Move move) {
   const int side = pos.side_to_move;
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
   const int king = pos.king_square[side ^ 1];
@@ -133,12 +132,7 @@ int GivesCheck(const Position& pos, Move move) {
   } else if (kind == MOVE_EN_PASSANT) {
     occ ^= SquareBit(to ^ 8);
   }
-  if (PawnAttackTable[side ^ 1][king] & pawns) return 1;
-  if (KnightAttackTable[king] & knights) return 1;
-  if (KingAttackTable[king] & SquareBit(own_king)) return 1;
-  if ((EmptyBishopAttacks[king] & diagonal) && (BishopAttacks(occ, king) & diagonal)) return 1;
-  if ((EmptyRookAttacks[king] & straight) && (RookAttacks(occ, king) & straight)) return 1;
-  return 0;
+  return AttackersReach(king, side, pawns, knights, SquareBit(own_king), diagonal, straight, occ);
 }
 
 Move* GenerateCaptureMoves(const Position& pos, Move* list) {
@@ -196,14 +190,14 @@ Move* GenerateQuietMoves(const Position& pos, Move* list) {
   return GeneratePieceMoves(pos, list, empty);
 }
 
-int IsPseudoLegal(const Position& pos, Move move) {
+bool IsPseudoLegal(const Position& pos, Move move) {
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
   const int side = pos.side_to_move;
-  if (kind > MOVE_PROMOTE_QUEEN) return 0;
+  if (kind > MOVE_PROMOTE_QUEEN) return false;
   const int piece = pos.board[from];
-  if (piece == NO_PIECE || (piece & 1) != side) return 0;
+  if (piece == NO_PIECE || (piece & 1) != side) return false;
   const int target = pos.board[to];
-  if (target != NO_PIECE && (target & 1) == side) return 0;
+  if (target != NO_PIECE && (target & 1) == side) return false;
   const int type = piece >> 1;
 
   if (kind == MOVE_EN_PASSANT)
@@ -217,33 +211,33 @@ int IsPseudoLegal(const Position& pos, Move move) {
   }
 
   if (kind == MOVE_CASTLE) {
-    if (type != KING) return 0;
+    if (type != KING) return false;
     for (int i = 2 * side; i < 2 * side + 2; i++) {
       const CastlingRule& castling = CASTLING_RULES[i];
       if (from == castling.king_from && to == castling.king_to)
         return CastlingAllowed(pos, castling);
     }
-    return 0;
+    return false;
   }
 
   const bool promotion = kind >= MOVE_PROMOTE_KNIGHT;
   if (type == PAWN) {
     // A pawn on its last rank but one must promote, and only such a pawn may.
     const bool on_promo_rank = RankOf(from) == (side == WHITE ? 6 : 1);
-    if (on_promo_rank != promotion) return 0;
+    if (on_promo_rank != promotion) return false;
     const int d = to - from;
     if (side == WHITE) {
       if (d == 8) return target == NO_PIECE;
       if (d == 7) return (from & 7) != 0 && target != NO_PIECE;
       if (d == 9) return (from & 7) != 7 && target != NO_PIECE;
-      return 0;
+      return false;
     }
     if (d == -8) return target == NO_PIECE;
     if (d == -9) return (from & 7) != 0 && target != NO_PIECE;
     if (d == -7) return (from & 7) != 7 && target != NO_PIECE;
-    return 0;
+    return false;
   }
-  if (promotion) return 0;
+  if (promotion) return false;
 
   const Bitboard occ = Occupancy(pos);
   Bitboard attacks = 0;
@@ -267,7 +261,7 @@ int IsPseudoLegal(const Position& pos, Move move) {
   return (attacks & SquareBit(to)) != 0;
 }
 
-int IsLegalMove(const Position& pos, Move move) {
+bool IsLegalMove(const Position& pos, Move move) {
   return IsPseudoLegal(pos, move) && MoveIsLegal(pos, move, SideInCheck(pos));
 }
 
@@ -281,23 +275,6 @@ int GenerateLegalMoves(const Position& pos, Move* list) {
     if (MoveIsLegal(pos, *m, in_check)) list[count++] = *m;
   return count;
 }
-
-namespace {
-
-// Whether a piece of colour c attacks the square on the given occupancy
-// (the king that is moving taken off it).
-inline bool AttackedOn(const Position& pos, int s, int c, Bitboard occ) {
-  const Bitboard own = pos.colour_bb[c];
-  if (PawnAttackTable[c ^ 1][s] & own & pos.type_bb[PAWN]) return true;
-  if (KnightAttackTable[s] & own & pos.type_bb[KNIGHT]) return true;
-  if (KingAttackTable[s] & own & pos.type_bb[KING]) return true;
-  const Bitboard diagonal = own & (pos.type_bb[BISHOP] | pos.type_bb[QUEEN]);
-  if ((EmptyBishopAttacks[s] & diagonal) && (BishopAttacks(occ, s) & diagonal)) return true;
-  const Bitboard straight = own & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
-  return (EmptyRookAttacks[s] & straight) && (RookAttacks(occ, s) & straight);
-}
-
-}  // namespace
 
 int CountLegalMoves(const Position& pos) {
   const int us = pos.side_to_move, them = us ^ 1;

@@ -69,6 +69,15 @@ extern const char START_FEN[];
 // and leaves the position as it was.
 bool SetupFromFen(Position& pos, const char* text);
 
+// The square named by the first two characters of the text, a file letter
+// and a rank digit ("a1" .. "h8"); NO_SQUARE when they name no square. The
+// second character is read only when the first is a file letter, so a text
+// of one character is safe.
+int ParseSquare(const char* name);
+
+// The name of a square ("a1" .. "h8"), two letters and a NUL.
+const char* SquareName(int square);
+
 // Reads a move in coordinate text (e2e4, e7e8q) for the position and gives it
 // its kind. No legality test; the text must have at least four characters and
 // name squares on the board, otherwise the result is 0.

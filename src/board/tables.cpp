@@ -6,8 +6,6 @@ const char PIECE_LETTERS[13] = "PpNnBbRrQqKk";
 
 int BitIndex[64];
 
-Bitboard RankMask[64];
-Bitboard FileMask[64];
 Bitboard DiagMask[64];
 Bitboard AntiDiagMask[64];
 
@@ -88,8 +86,6 @@ void InitBoardTables() {
 
   for (int s = 0; s < 64; s++) {
     int f = s & 7, r = s >> 3;
-    RankMask[s] = 0xFFULL << (8 * r);
-    FileMask[s] = 0x0101010101010101ULL << f;
     int t = f - r;
     DiagMask[s] = r < f ? 0x8040201008040201ULL >> (8 * t) : 0x8040201008040201ULL << (-8 * t);
     int u = f + r - 7;

@@ -5,8 +5,6 @@
 
 #include "board/types.h"
 
-extern Bitboard RankMask[64];
-extern Bitboard FileMask[64];
 extern Bitboard DiagMask[64];      // a1-h8 direction
 extern Bitboard AntiDiagMask[64];  // h1-a8 direction
 

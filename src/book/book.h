@@ -77,11 +77,10 @@ int PlaceholderVerificationSearch(Position& pos, int plies);
 
 // The random source of the weighted book choice. Every probe seeds the
 // generator with BookClock() (milliseconds of the wall clock), then draws
-// numbers with BookRandom(). Both default to the engine's own clock and
-// generator; tests may replace them.
-extern uint64_t (*BookClock)();
+// numbers with BookRandom(). Both default to the engine's own clock (ClockMs
+// of io/clock.h) and generator; tests may replace them.
+extern long long (*BookClock)();
 extern int (*BookRandom)();
-uint64_t WallClockMilliseconds();
 void SeedBookRandom(uint32_t seed);
 int NextBookRandom();  // 0..32767 from the seeded sequence
 

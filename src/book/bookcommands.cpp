@@ -7,14 +7,13 @@
 
 #include "book/book.h"
 #include "book/book_internal.h"
-#include "io/text.h"
 #include "settings/settings.h"
 
 namespace {
 
 enum {
   DENSE_LINE_SIZE = 250,
-  FEED_LINE_SIZE = 2040,
+  FEED_LINE_SIZE = MOVE_LINE_SIZE,
   INDEX_BITS = 21,  // twice the main book's capacity: the index stays half empty
   INDEX_SIZE = 1 << INDEX_BITS,
   DOCTOR_LINES = 10000,
@@ -108,18 +107,10 @@ void RecordFeedMove(uint64_t key, Move move, const char* word) {
 }
 
 void FeedLine(const char* text, FeedSide side) {
-  Position scratch;
-  SetupFromFen(scratch, START_FEN);
-  char word[FEED_LINE_SIZE];
-  for (;;) {
-    text = NextWord(text, word, sizeof(word));
-    if (word[0] == 0) return;
-    const Move move = TextToMove(scratch, word);
-    if (!IsLegalMove(scratch, move)) return;
-    if (side == FEED_BOTH || (side == FEED_WHITE) == (scratch.side_to_move == WHITE))
-      RecordFeedMove(BookKey(scratch), move, word);
-    PlayBookMove(scratch, move);
-  }
+  WalkMoveLine(text, [side](const Position& before, Move move, const char* word) {
+    if (side == FEED_BOTH || (side == FEED_WHITE) == (before.side_to_move == WHITE))
+      RecordFeedMove(BookKey(before), move, word);
+  });
 }
 
 void FeedFile(const char* name, FeedSide side) {

@@ -5,7 +5,6 @@
 
 #include "book/book.h"
 #include "book/book_internal.h"
-#include "io/text.h"
 #include "settings/settings.h"
 
 BookEntry GuideBook[GUIDE_BOOK_SIZE];
@@ -29,17 +28,9 @@ void AddGuideWeight(uint64_t key, Move move, int weight) {
 }
 
 void ReadGuideLine(const char* line) {
-  Position scratch;
-  SetupFromFen(scratch, START_FEN);
-  char word[GUIDE_LINE_SIZE];
-  for (;;) {
-    line = NextWord(line, word, sizeof(word));
-    if (word[0] == 0) return;
-    const Move move = TextToMove(scratch, word);
-    if (!IsLegalMove(scratch, move)) return;
-    AddGuideWeight(BookKey(scratch), move, GuideWordWeight(word));
-    PlayBookMove(scratch, move);
-  }
+  WalkMoveLine(line, [](const Position& before, Move move, const char* word) {
+    AddGuideWeight(BookKey(before), move, GuideWordWeight(word));
+  });
 }
 
 // A Book value must name a file inside "books/" that fits the 30-byte path.

@@ -1,23 +1,23 @@
 // The main book: loading "bigbook.wtf", the random source of the book choice,
 // and the probe that "go" and the book doctor ask.
-#include <sys/time.h>
-
 #include <cstdio>
 
 #include "book/book.h"
 #include "book/book_internal.h"
+#include "io/clock.h"
 #include "io/text.h"
 #include "settings/settings.h"
 
 BookEntry MainBook[MAIN_BOOK_SIZE];
 int MainBookCount = 0;
 
-uint64_t (*BookClock)() = WallClockMilliseconds;
+long long (*BookClock)() = ClockMs;
 int (*BookRandom)() = NextBookRandom;
 
 namespace {
 
 enum { BOOK_LINE_SIZE = 250, STRIDE = 10000 };
+static_assert((int)BOOK_LINE_SIZE <= (int)RECORD_LINE_SIZE, "a book line is read whole");
 
 uint32_t RandomState = 1;
 
@@ -119,12 +119,6 @@ Move ProbeBothBooks(Position& game, bool quiet, bool* attention) {
 
 }  // namespace
 
-uint64_t WallClockMilliseconds() {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
-  return (uint64_t)now.tv_sec * 1000 + (uint64_t)now.tv_usec / 1000;
-}
-
 // A linear congruential generator with 15-bit results.
 void SeedBookRandom(uint32_t seed) {
   RandomState = seed;
@@ -146,17 +140,11 @@ void LoadMainBook() {
   FILE* file = std::fopen("bigbook.wtf", "r");
   if (file == nullptr) return;
   char line[BOOK_LINE_SIZE];
-  char word[BOOK_LINE_SIZE];
   // Every line gives one entry; a line short of words reads 0 for what is
   // missing. A file longer than the table is read up to the table's end.
   while (MainBookCount < MAIN_BOOK_SIZE && std::fgets(line, sizeof(line), file) != nullptr) {
-    BookEntry& entry = MainBook[MainBookCount++];
-    const char* rest = NextWord(line, word, sizeof(word));
-    entry.key = ParseBookKey(word);
-    rest = NextWord(rest, word, sizeof(word));
-    entry.move = ParseNumber(word);
-    NextWord(rest, word, sizeof(word));
-    entry.frequency = ParseNumber(word);
+    const RecordLine record = ReadRecordLine(line, ParseBookKey);
+    MainBook[MainBookCount++] = BookEntry{record.key, record.first, record.second};
   }
   std::fclose(file);
 }

@@ -29,9 +29,6 @@ const int LightCornerBoard[64] = {
 inline int Abs(int v) {
   return v < 0 ? -v : v;
 }
-inline bool Has(Bitboard set, int square) {
-  return (set >> square) & 1;
-}
 
 // True when the king stands on the pawn's file in front of it (towards rank 8
 // for a white pawn, rank 1 for a black one).

@@ -45,6 +45,11 @@ extern PawnHashEntry PawnHash[PAWN_HASH_SIZE];
 
 enum { TEMPO = 5, LAZY_MARGIN = 180, FULL_SCALE = 64, PHASE_CAP = 24 };
 
+// Whether the set holds the square.
+inline bool Has(Bitboard set, int square) {
+  return (set >> square) & 1;
+}
+
 // The colour of h1, and the colour of a1.
 const Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
 const Bitboard DARK_SQUARES = ~LIGHT_SQUARES;

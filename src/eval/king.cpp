@@ -17,9 +17,6 @@ const int OuterShelter[8] = {0, 0, -11, -20, -27, -32, -35, -36};
 const int NO_PAWN_SHELTER = 7;
 const int NO_ENEMY_PAWN_ON_FILE = -10;
 
-inline bool Has(Bitboard set, int square) {
-  return (set >> square) & 1;
-}
 inline bool On(const Position& pos, int square, int colour, int type) {
   return pos.board[square] == MakePiece(colour, type);
 }

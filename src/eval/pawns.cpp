@@ -38,10 +38,6 @@ inline Bitboard RanksBelow(int rank) {
   return rank <= 0 ? 0 : ~0ULL >> (8 * (8 - rank));
 }
 
-inline bool Has(Bitboard pawns, int square) {
-  return (pawns >> square) & 1;
-}
-
 // Central chain patterns, middlegame only, into pawn_mg of each colour.
 void AddChainPatterns(const Position& pos) {
   const Bitboard w = Pieces(pos, WHITE, PAWN), b = Pieces(pos, BLACK, PAWN);

@@ -67,14 +67,6 @@ const BishopBlock BISHOP_BLOCKS[] = {
     {"c4", {"d5", nullptr}, -3},  {"f4", {"e5", nullptr}, -3},
 };
 
-inline int SquareOf(const char* name) {
-  return (name[0] - 'a') + 8 * (name[1] - '1');
-}
-
-inline bool Has(Bitboard set, int square) {
-  return (set >> square) & 1;
-}
-
 // Zone count: a piece hitting the enemy king zone counts as an attacker and
 // adds the weight for the number of zone squares hit. The zone has at most
 // twelve squares; twelve is weighted as eleven.
@@ -144,11 +136,11 @@ void InitPieceTables() {
     BishopBlockPenalty[WHITE][s] = BishopBlockPenalty[BLACK][s] = 0;
   }
   for (const BishopBlock& block : BISHOP_BLOCKS) {
-    const int s = SquareOf(block.bishop);
+    const int s = ParseSquare(block.bishop);
     for (const char* pawn : block.pawns) {
       if (!pawn) continue;
-      BishopBlockMask[WHITE][s] |= SquareBit(SquareOf(pawn));
-      BishopBlockMask[BLACK][s ^ 56] |= SquareBit(SquareOf(pawn) ^ 56);
+      BishopBlockMask[WHITE][s] |= SquareBit(ParseSquare(pawn));
+      BishopBlockMask[BLACK][s ^ 56] |= SquareBit(ParseSquare(pawn) ^ 56);
     }
     BishopBlockPenalty[WHITE][s] = block.penalty;
     BishopBlockPenalty[BLACK][s ^ 56] = block.penalty;

@@ -26,3 +26,15 @@ int ParseNumber(const char* text) {
   if (value > INT_MAX) value = INT_MAX;
   return (int)value;
 }
+
+RecordLine ReadRecordLine(const char* line, uint64_t (*read_key)(const char* word)) {
+  char word[RECORD_LINE_SIZE];
+  RecordLine record;
+  line = NextWord(line, word, sizeof(word));
+  record.key = read_key(word);
+  line = NextWord(line, word, sizeof(word));
+  record.first = ParseNumber(word);
+  NextWord(line, word, sizeof(word));
+  record.second = ParseNumber(word);
+  return record;
+}

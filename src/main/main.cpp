@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "board/perft.h"
 #include "board/position.h"
+#include "io/clock.h"
 #include "main/command_line.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
@@ -16,12 +16,6 @@
 #include "uci/uci.h"
 
 namespace {
-
-double NowSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // Reads a whole decimal number in [low, high]; false for anything else.
 bool ParseBoundedInt(const char* text, int low, int high, int* out) {
@@ -67,7 +61,7 @@ int PerftCommand(int argc, char** argv) {
   Move moves[MAX_MOVES];
   int count = GenerateLegalMoves(pos, moves);
   uint64_t total = 0;
-  double start = NowSeconds();
+  const long long start = ClockMicroseconds();
   for (int i = 0; i < count; i++) {
     UndoInfo undo;
     MakeMove(pos, moves[i], undo);
@@ -78,7 +72,7 @@ int PerftCommand(int argc, char** argv) {
     MoveToText(moves[i], text);
     std::printf("%s: %llu\n", text, (unsigned long long)n);
   }
-  double elapsed = NowSeconds() - start;
+  const double elapsed = (ClockMicroseconds() - start) * 1e-6;
   std::printf("\nNodes searched: %llu\n", (unsigned long long)total);
   std::fprintf(stderr, "Time: %.3f s, %.0f nodes/second\n", elapsed,
                elapsed > 0 ? total / elapsed : 0.0);
@@ -150,7 +144,7 @@ int BenchCommand(int argc, char** argv) {
   uint64_t total = 0;
   // The time of the searches alone: emptying the 16 MB table before each is
   // preparation, not search (Stockfish's bench leaves its clearing out too).
-  double searching = 0;
+  long long searching = 0;  // microseconds
   for (const char* fen : BENCH_POSITIONS) {
     Position pos;
     if (!SetupFromFen(pos, fen)) {
@@ -162,12 +156,12 @@ int BenchCommand(int argc, char** argv) {
     ResetTimeControl();
     TimeControl.depth = depth;
     ComputeTimeBudget(pos.side_to_move);
-    const double start = NowSeconds();
+    const long long start = ClockMicroseconds();
     Iterate(pos);
-    searching += NowSeconds() - start;
+    searching += ClockMicroseconds() - start;
     total += NodeCount;
   }
-  const long long elapsed = (long long)(searching * 1000);
+  const long long elapsed = searching / 1000;
   std::printf("Total time (ms): %lld\n", elapsed);
   std::printf("Nodes searched: %llu\n", (unsigned long long)total);
   std::printf("Nodes/second: %llu\n",

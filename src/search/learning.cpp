@@ -25,16 +25,10 @@ void LoadLearnFile(const char* path) {
   LearnTable.count = 0;
   FILE* file = std::fopen(path, "r");
   if (!file) return;
-  char line[256];
+  char line[RECORD_LINE_SIZE];
   while (LearnTable.count < LEARN_CAPACITY && std::fgets(line, sizeof(line), file)) {
-    char token[256];
-    const char* p = NextWord(line, token, sizeof(token));
-    LearnEntry& e = LearnTable.entries[LearnTable.count++];
-    e.key = ReadKeyToken(token);
-    p = NextWord(p, token, sizeof(token));
-    e.depth = ParseNumber(token);
-    NextWord(p, token, sizeof(token));
-    e.score = ParseNumber(token);
+    const RecordLine record = ReadRecordLine(line, ReadKeyToken);
+    LearnTable.entries[LearnTable.count++] = LearnEntry{record.key, record.first, record.second};
   }
   std::fclose(file);
 }

@@ -8,8 +8,8 @@
 #include "eval/weights.h"
 #include "search/line.h"
 #include "search/movepicker.h"
-#include "search/report.h"
 #include "search/search.h"
+#include "search/search_internal.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -33,9 +33,7 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
   assert(alpha < beta);
   // 1. Node accounting and the input poll.
   pv[0] = 0;
-  NodeCount++;
-  if (Options.verbose && NodeCount % 500000 == 0) ReportNodeRate();
-  if (NodeCount % 4096 == 0 && RootDepth != DEPTH_UNIT) PollInput();
+  CountNodeAndPoll();
 
   // The fifty-move rule holds here as in the full-width nodes: a leaf there
   // hands the position over before its own draw test.

@@ -36,8 +36,8 @@ void PrintSearchInfo(int score, const Move* pv) {
     value = score > 0 ? (SCORE_MATE + 1 - score) / 2 : (-score - SCORE_MATE) / 2;
   }
   int elapsed = ElapsedMs();
-  std::printf("info depth %d time %d nodes %u nps %lu score %s %d pv %s\n", RootDepth / 4, elapsed,
-              NodeCount, NodeRate(elapsed), kind, value, text);
+  std::printf("info depth %d time %d nodes %u nps %lu score %s %d pv %s\n", RootDepth / DEPTH_UNIT,
+              elapsed, NodeCount, NodeRate(elapsed), kind, value, text);
 }
 
 void ReportNodeRate() {
@@ -48,7 +48,7 @@ void ReportNodeRate() {
 
 void ReportIterationStart() {
   if (!SearchReporting) return;
-  std::printf("info depth %d \n", RootDepth / 4);
+  std::printf("info depth %d \n", RootDepth / DEPTH_UNIT);
   ReportNodeRate();
 }
 

@@ -10,7 +10,7 @@
 #include "search/learning.h"
 #include "search/line.h"
 #include "search/movepicker.h"
-#include "search/report.h"
+#include "search/search_internal.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -123,9 +123,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   if (depth < DEPTH_UNIT) return Quiesce(pos, ply, alpha, beta, pv);
 
   // 4. Node accounting and the input poll.
-  NodeCount++;
-  if (Options.verbose && NodeCount % 500000 == 0) ReportNodeRate();
-  if (NodeCount % 4096 == 0 && RootDepth != DEPTH_UNIT) PollInput();
+  CountNodeAndPoll();
   if (AbortSearch) return 0;
 
   // 5. Repetition and the fifty-move rule. Neither applies at the root: the

@@ -1,6 +1,7 @@
 #include "search/strength.h"
 
 #include "board/position.h"
+#include "search/movepicker.h"
 #include "settings/settings.h"
 
 int EffectiveElo() {
@@ -26,7 +27,7 @@ bool SkipForStrength(const Position& pos, int ply, int depth, int label, Move mo
   if (pos.board[to] == MakePiece(WHITE, PAWN) && FileOf(from) != FileOf(to) && e >= 1200)
     return false;
   // 4. Short captures.
-  if ((label == 4 || label == 5) && e >= 1300) {
+  if ((label == SOURCE_GOOD_CAPTURE || label == SOURCE_BAD_CAPTURE) && e >= 1300) {
     int df = FileOf(from) - FileOf(to), dr = RankOf(from) - RankOf(to);
     if ((df < 0 ? -df : df) + (dr < 0 ? -dr : dr) <= 4) return false;
   }
@@ -52,6 +53,6 @@ bool SkipForStrength(const Position& pos, int ply, int depth, int label, Move mo
   // 10. Everything else is dropped with a chance that falls with the rating
   // and with the depth left; hash moves and killers are spared more often.
   int h = (int)(key % (uint64_t)e);
-  if (label == 2 || label == 3) h = h * 2 * e / 2600;
+  if (label == SOURCE_HASH || label == SOURCE_KILLER) h = h * 2 * e / 2600;
   return h + depth < 2600 - e;
 }

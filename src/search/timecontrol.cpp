@@ -1,7 +1,5 @@
 #include "search/timecontrol.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +28,6 @@ inline long long Min(long long a, long long b) {
 }
 
 }  // namespace
-
-long long ClockMs() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return (long long)tv.tv_sec * 1000 + tv.tv_usec / 1000;
-}
 
 void ResetTimeControl() {
   TimeLimits& tc = TimeControl;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "io/clock.h"  // ClockMs, the clock of start_time and the limits
 
 struct TimeLimits {
   int wtime, btime;              // ms on the clocks, -1 when not given
@@ -45,9 +46,6 @@ inline bool IsAllowedRootMove(Move move) {
     if (tc.search_moves[i] == move) return true;
   return false;
 }
-
-// Wall clock in milliseconds.
-long long ClockMs();
 
 // The go defaults: no clock, no increment, 40 moves to go, depth 64 plies,
 // no node budget, not infinite. Also clears Pondering.

@@ -3,6 +3,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "eval/weights.h"
+#include "io/clock.h"
 #include "search/learning.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
@@ -22,7 +23,7 @@ void ResetEngineState(int hash_mb) {
   RootDepth = DEPTH_UNIT;
   SearchReporting = 1;
   SearchReadsInput = 1;
-  BookClock = WallClockMilliseconds;
+  BookClock = ClockMs;
   BookRandom = NextBookRandom;
   BookVerificationSearch = VerificationSearch;
   SetupFromFen(GamePosition, START_FEN);

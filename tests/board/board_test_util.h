@@ -17,7 +17,3 @@ std::vector<Move> LegalMoves(Position& pos);
 // Positions reached by random legal playouts from a few seed FENs; the same
 // seed gives the same list.
 std::vector<Position> RandomPositions(int count, unsigned seed);
-
-inline int SquareOf(const char* name) {
-  return (name[0] - 'a') + 8 * (name[1] - '1');
-}

@@ -9,10 +9,6 @@
 
 namespace {
 
-int Square(const char* name) {
-  return (name[0] - 'a') + 8 * (name[1] - '1');
-}
-
 struct ExchangeCase {
   const char* fen;
   const char* from;
@@ -57,7 +53,7 @@ TEST_P(StaticExchangeTable, GivesExpectedGain) {
   const ExchangeCase& c = GetParam();
   Position pos;
   ASSERT_TRUE(SetupFromFen(pos, c.fen)) << c.fen;
-  EXPECT_EQ(StaticExchange(pos, Square(c.from), Square(c.to)), c.gain)
+  EXPECT_EQ(StaticExchange(pos, ParseSquare(c.from), ParseSquare(c.to)), c.gain)
       << c.fen << " " << c.from << c.to;
 }
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-int Sq(const char* name) {
-  return (name[0] - 'a') + 8 * (name[1] - '1');
-}
-
 TEST(Fen, StartPosition) {
   Position pos;
   ASSERT_TRUE(SetupFromFen(pos, START_FEN));
@@ -29,9 +25,9 @@ TEST(Fen, StartPosition) {
     EXPECT_EQ(pos.piece_count[WHITE][t], counts[t]);
     EXPECT_EQ(pos.piece_count[BLACK][t], counts[t]);
   }
-  EXPECT_EQ(pos.king_square[WHITE], Sq("e1"));
-  EXPECT_EQ(pos.king_square[BLACK], Sq("e8"));
-  EXPECT_EQ(pos.board[Sq("d8")], MakePiece(BLACK, QUEEN));
+  EXPECT_EQ(pos.king_square[WHITE], ParseSquare("e1"));
+  EXPECT_EQ(pos.king_square[BLACK], ParseSquare("e8"));
+  EXPECT_EQ(pos.board[ParseSquare("d8")], MakePiece(BLACK, QUEEN));
   EXPECT_EQ(pos.pst_mg[WHITE], pos.pst_mg[BLACK]);
   EXPECT_EQ(pos.reversible_plies, 0);
   EXPECT_EQ(pos.history_len, 0);
@@ -138,8 +134,8 @@ TEST(MoveText, KindsFromThePosition) {
     ASSERT_TRUE(SetupFromFen(pos, c.fen)) << c.fen;
     Move m = TextToMove(pos, c.text);
     EXPECT_EQ(MoveKind(m), c.kind) << c.text;
-    EXPECT_EQ(MoveFrom(m), Sq(c.text));
-    EXPECT_EQ(MoveTo(m), Sq(c.text + 2));
+    EXPECT_EQ(MoveFrom(m), ParseSquare(c.text));
+    EXPECT_EQ(MoveTo(m), ParseSquare(c.text + 2));
   }
 }
 
@@ -154,12 +150,37 @@ TEST(MoveText, WritesCoordinates) {
   char buffer[6];
   MoveToText(0, buffer);
   EXPECT_STREQ(buffer, "a1a1");
-  MoveToText(MakeMoveWord(Sq("e7"), Sq("e8"), MOVE_PROMOTE_QUEEN), buffer);
+  MoveToText(MakeMoveWord(ParseSquare("e7"), ParseSquare("e8"), MOVE_PROMOTE_QUEEN), buffer);
   EXPECT_STREQ(buffer, "e7e8q");
-  MoveToText(MakeMoveWord(Sq("b2"), Sq("a1"), MOVE_PROMOTE_KNIGHT), buffer);
+  MoveToText(MakeMoveWord(ParseSquare("b2"), ParseSquare("a1"), MOVE_PROMOTE_KNIGHT), buffer);
   EXPECT_STREQ(buffer, "b2a1n");
-  MoveToText(MakeMoveWord(Sq("e1"), Sq("g1"), MOVE_CASTLE), buffer);
+  MoveToText(MakeMoveWord(ParseSquare("e1"), ParseSquare("g1"), MOVE_CASTLE), buffer);
   EXPECT_STREQ(buffer, "e1g1");
+}
+
+// Square names against the numbers a1 = 0 .. h8 = 63 (of a longer text, only
+// the first two characters count), and text that names no square.
+TEST(SquareText, ReadsNamesAndRefusesOtherText) {
+  const struct {
+    const char* text;
+    int square;
+  } cases[] = {
+      {"a1", 0},         {"h1", 7},         {"a8", 56},        {"h8", 63},        {"e4", 28},
+      {"d5", 35},        {"e2e4", 12},      {"", NO_SQUARE},   {"e", NO_SQUARE},  {"i1", NO_SQUARE},
+      {"`1", NO_SQUARE}, {"a0", NO_SQUARE}, {"a9", NO_SQUARE}, {"E4", NO_SQUARE}, {"4e", NO_SQUARE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSquare(c.text), c.square) << '"' << c.text << '"';
+}
+
+TEST(SquareText, NamesEverySquareAsItIsRead) {
+  EXPECT_STREQ(SquareName(0), "a1");
+  EXPECT_STREQ(SquareName(7), "h1");
+  EXPECT_STREQ(SquareName(28), "e4");
+  EXPECT_STREQ(SquareName(63), "h8");
+  for (int s = 0; s < 64; s++) {
+    EXPECT_EQ(std::strlen(SquareName(s)), 2u) << s;
+    EXPECT_EQ(ParseSquare(SquareName(s)), s) << s;
+  }
 }
 
 }  // namespace

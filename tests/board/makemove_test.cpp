@@ -81,8 +81,8 @@ TEST(MakeMove, ShortCastlingKeyAndRook) {
   uint64_t old_key = pos.key;
   UndoInfo undo;
   MakeMove(pos, TextToMove(pos, "e1g1"), undo);
-  EXPECT_EQ(pos.board[SquareOf("f1")], MakePiece(WHITE, ROOK));
-  EXPECT_EQ(pos.board[SquareOf("h1")], NO_PIECE);
+  EXPECT_EQ(pos.board[ParseSquare("f1")], MakePiece(WHITE, ROOK));
+  EXPECT_EQ(pos.board[ParseSquare("h1")], NO_PIECE);
   EXPECT_EQ(pos.castle_flags, 12);
   int K = MakePiece(WHITE, KING), R = MakePiece(WHITE, ROOK);
   uint64_t expected = ~(old_key ^ PieceKey[K][4] ^ PieceKey[K][6] ^ PieceKey[R][7] ^

@@ -111,7 +111,7 @@ TEST(MoveGen, IsPseudoLegalRejections) {
   Position pos;
   ASSERT_TRUE(SetupFromFen(pos, "4k3/4P3/8/8/8/8/3PP3/R3K2R w KQ -"));
   auto move = [](const char* from, const char* to, int kind) {
-    return MakeMoveWord(SquareOf(from), SquareOf(to), kind);
+    return MakeMoveWord(ParseSquare(from), ParseSquare(to), kind);
   };
   EXPECT_FALSE(IsPseudoLegal(pos, move("e7", "e8", MOVE_NORMAL)));             // must promote
   EXPECT_TRUE(IsPseudoLegal(pos, move("e7", "e8", MOVE_PROMOTE_QUEEN)) == 0);  // e8 occupied
@@ -132,11 +132,11 @@ TEST(MoveGen, IsPseudoLegalRejections) {
 TEST(MoveGen, AttackQueries) {
   Position pos;
   ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/3p4/8/8/8/R3K3 w - -"));
-  EXPECT_TRUE(IsAttacked(pos, SquareOf("c4"), BLACK));  // pawn d5
-  EXPECT_TRUE(IsAttacked(pos, SquareOf("e4"), BLACK));
-  EXPECT_FALSE(IsAttacked(pos, SquareOf("d4"), BLACK));
-  EXPECT_TRUE(IsAttacked(pos, SquareOf("a8"), WHITE));  // rook up the file
-  EXPECT_TRUE(IsAttacked(pos, SquareOf("d7"), BLACK));  // king, whatever stands there
+  EXPECT_TRUE(IsAttacked(pos, ParseSquare("c4"), BLACK));  // pawn d5
+  EXPECT_TRUE(IsAttacked(pos, ParseSquare("e4"), BLACK));
+  EXPECT_FALSE(IsAttacked(pos, ParseSquare("d4"), BLACK));
+  EXPECT_TRUE(IsAttacked(pos, ParseSquare("a8"), WHITE));  // rook up the file
+  EXPECT_TRUE(IsAttacked(pos, ParseSquare("d7"), BLACK));  // king, whatever stands there
   EXPECT_FALSE(SideInCheck(pos));
   ASSERT_TRUE(SetupFromFen(pos, "4k3/8/8/8/8/8/8/R3K3 b - -"));
   EXPECT_FALSE(SideInCheck(pos));

@@ -8,8 +8,9 @@
 
 namespace {
 
+// The set of the one named square.
 Bitboard Sq(const char* name) {
-  return SquareBit((name[0] - 'a') + 8 * (name[1] - '1'));
+  return SquareBit(ParseSquare(name));
 }
 
 // Reference slider attacks: walk each ray until the first blocker.
@@ -72,8 +73,6 @@ TEST(Tables, StepAttacks) {
 
 TEST(Tables, LineMasks) {
   for (int s = 0; s < 64; s++) {
-    EXPECT_EQ(RankMask[s], 0xFFULL << (8 * (s >> 3)));
-    EXPECT_EQ(FileMask[s], 0x0101010101010101ULL << (s & 7));
     EXPECT_EQ(DiagMask[s], WalkRays(0, s, kBishopDirs, 2) | SquareBit(s)) << s;
     EXPECT_EQ(AntiDiagMask[s], WalkRays(0, s, kBishopDirs + 2, 2) | SquareBit(s)) << s;
   }

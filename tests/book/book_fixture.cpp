@@ -20,7 +20,7 @@ int ScriptedRandom() {
   return ScriptNext < Script.size() ? Script[ScriptNext++] : 0;
 }
 
-uint64_t FixedClock() {
+long long FixedClock() {
   return 123456789;
 }
 

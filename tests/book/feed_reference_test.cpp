@@ -224,7 +224,7 @@ TEST_F(FeedReferenceTest, FedLinesComeBackAsBookMoves) {
   ASSERT_GT(MainBookCount, 20000);
   for (int i = 1; i < MainBookCount; i++) ASSERT_LE(MainBook[i - 1].key, MainBook[i].key);
 
-  static uint64_t clock_value = 0;
+  static long long clock_value = 0;
   BookClock = [] { return clock_value++; };
   int probes = 0;
   for (size_t l = 0; l < 40; l++) {

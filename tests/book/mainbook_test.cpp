@@ -138,7 +138,7 @@ TEST_F(MainBookTest, ChoiceFollowsTheSeededGenerator) {
                          MoveOf(PositionAfter(""), "c2c4")};
   const int weights[3] = {300, 250, 200};
   int chosen_count[3] = {0, 0, 0};
-  static uint64_t clock_value;
+  static long long clock_value;
   BookClock = [] { return clock_value; };
   for (clock_value = 1000; clock_value < 1300; clock_value++) {
     SeedBookRandom((uint32_t)clock_value);

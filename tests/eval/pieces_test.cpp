@@ -140,7 +140,7 @@ class AttackSets : public EvalTest {};
 TEST_F(AttackSets, ZonesPawnAttacksAndSpans) {
   Position pos = Setup("8/8/4k3/8/2p5/8/P6P/4K3 w - - 0 1");
   PrepareTerms(pos);
-  auto bit = [](const char* s) { return SquareBit((s[0] - 'a') + 8 * (s[1] - '1')); };
+  auto bit = [](const char* s) { return SquareBit(ParseSquare(s)); };
   // White attacks the black king's neighbourhood and the rank behind it.
   Bitboard zone = 0;
   for (const char* s : {"d5", "e5", "f5", "d6", "f6", "d7", "e7", "f7", "e6", "d8", "e8", "f8"})

@@ -91,9 +91,7 @@ std::string Fen(const Position& pos, bool mirror) {
   if (pos.ep_square == NO_SQUARE) {
     fen += '-';
   } else {
-    const int ep = mirror ? pos.ep_square ^ 56 : pos.ep_square;
-    fen += (char)('a' + (ep & 7));
-    fen += (char)('1' + (ep >> 3));
+    fen += SquareName(mirror ? pos.ep_square ^ 56 : pos.ep_square);
   }
   return fen + " 0 1";
 }

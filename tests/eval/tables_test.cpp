@@ -8,10 +8,6 @@
 
 namespace {
 
-int Sq(const char* name) {
-  return (name[0] - 'a') + 8 * (name[1] - '1');
-}
-
 TEST(EvalTables, PieceSquareValuesAndBlackMirror) {
   struct {
     int type;
@@ -27,7 +23,7 @@ TEST(EvalTables, PieceSquareValuesAndBlackMirror) {
       {KING, "h8", -40, -10},
   };
   for (const auto& c : cases) {
-    const int s = Sq(c.square);
+    const int s = ParseSquare(c.square);
     EXPECT_EQ(PstMg[WHITE][c.type][s], c.mg) << c.type << c.square;
     EXPECT_EQ(PstEg[WHITE][c.type][s], c.eg) << c.type << c.square;
     EXPECT_EQ(PstMg[BLACK][c.type][s ^ 56], c.mg) << c.type << c.square;
@@ -52,46 +48,48 @@ TEST(EvalTables, MobilityAndZoneRows) {
 }
 
 TEST(EvalTables, OutpostsAndHemmedBishops) {
-  EXPECT_EQ(KnightOutpostTable[WHITE][Sq("d6")], 12);
-  EXPECT_EQ(KnightOutpostTable[BLACK][Sq("d3")], 12);
-  EXPECT_EQ(KnightOutpostTable[WHITE][Sq("d7")], 0);
-  EXPECT_EQ(BishopOutpostTable[WHITE][Sq("c5")], 4);
-  EXPECT_EQ(RookOutpostTable[WHITE][Sq("a5")], 8);
-  EXPECT_EQ(RookOutpostTable[BLACK][Sq("h3")], 10);
+  EXPECT_EQ(KnightOutpostTable[WHITE][ParseSquare("d6")], 12);
+  EXPECT_EQ(KnightOutpostTable[BLACK][ParseSquare("d3")], 12);
+  EXPECT_EQ(KnightOutpostTable[WHITE][ParseSquare("d7")], 0);
+  EXPECT_EQ(BishopOutpostTable[WHITE][ParseSquare("c5")], 4);
+  EXPECT_EQ(RookOutpostTable[WHITE][ParseSquare("a5")], 8);
+  EXPECT_EQ(RookOutpostTable[BLACK][ParseSquare("h3")], 10);
 
-  EXPECT_EQ(BishopBlockMask[WHITE][Sq("c1")], SquareBit(Sq("d2")));
-  EXPECT_EQ(BishopBlockPenalty[WHITE][Sq("c1")], -20);
-  EXPECT_EQ(BishopBlockMask[BLACK][Sq("c8")], SquareBit(Sq("d7")));
-  EXPECT_EQ(BishopBlockPenalty[BLACK][Sq("c8")], -20);
-  EXPECT_EQ(BishopBlockMask[BLACK][Sq("a7")], SquareBit(Sq("b6")) | SquareBit(Sq("c5")));
-  EXPECT_EQ(BishopBlockPenalty[BLACK][Sq("a7")], -10);
-  EXPECT_EQ(BishopBlockMask[WHITE][Sq("d4")], 0u);
-  EXPECT_EQ(BishopBlockPenalty[WHITE][Sq("f4")], -3);
+  EXPECT_EQ(BishopBlockMask[WHITE][ParseSquare("c1")], SquareBit(ParseSquare("d2")));
+  EXPECT_EQ(BishopBlockPenalty[WHITE][ParseSquare("c1")], -20);
+  EXPECT_EQ(BishopBlockMask[BLACK][ParseSquare("c8")], SquareBit(ParseSquare("d7")));
+  EXPECT_EQ(BishopBlockPenalty[BLACK][ParseSquare("c8")], -20);
+  EXPECT_EQ(BishopBlockMask[BLACK][ParseSquare("a7")],
+            SquareBit(ParseSquare("b6")) | SquareBit(ParseSquare("c5")));
+  EXPECT_EQ(BishopBlockPenalty[BLACK][ParseSquare("a7")], -10);
+  EXPECT_EQ(BishopBlockMask[WHITE][ParseSquare("d4")], 0u);
+  EXPECT_EQ(BishopBlockPenalty[WHITE][ParseSquare("f4")], -3);
 }
 
 TEST(EvalTables, PawnMasks) {
   // e4: d, e, f files on ranks 5 to 8.
-  EXPECT_EQ(PopCount(PassedMask[WHITE][Sq("e4")]), 12);
-  EXPECT_EQ(PopCount(PassedMask[WHITE][Sq("a4")]), 8);
-  EXPECT_EQ(PopCount(PassedMask[BLACK][Sq("e4")]), 9);
+  EXPECT_EQ(PopCount(PassedMask[WHITE][ParseSquare("e4")]), 12);
+  EXPECT_EQ(PopCount(PassedMask[WHITE][ParseSquare("a4")]), 8);
+  EXPECT_EQ(PopCount(PassedMask[BLACK][ParseSquare("e4")]), 9);
   EXPECT_EQ(AdjacentFilesMask[0], 0x0202020202020202ULL);
   // Beside and ahead on the neighbouring files.
-  EXPECT_EQ(SupportMask[WHITE][Sq("e2")] & SquareBit(Sq("d2")), SquareBit(Sq("d2")));
-  EXPECT_EQ(SupportMask[WHITE][Sq("e2")] & SquareBit(Sq("d1")), 0u);
-  EXPECT_EQ(PopCount(SupportMask[BLACK][Sq("e7")]), 14);
-  EXPECT_EQ(IsolatedEgTable[BLACK][Sq("d7")], -22);
-  EXPECT_EQ(CandidateEgTable[WHITE][Sq("b7")], 50);
-  EXPECT_EQ(PassedMgTable[BLACK][Sq("b2")], 120);
-  EXPECT_EQ(PhalanxTable[BLACK][Sq("d5")], 15);
+  EXPECT_EQ(SupportMask[WHITE][ParseSquare("e2")] & SquareBit(ParseSquare("d2")),
+            SquareBit(ParseSquare("d2")));
+  EXPECT_EQ(SupportMask[WHITE][ParseSquare("e2")] & SquareBit(ParseSquare("d1")), 0u);
+  EXPECT_EQ(PopCount(SupportMask[BLACK][ParseSquare("e7")]), 14);
+  EXPECT_EQ(IsolatedEgTable[BLACK][ParseSquare("d7")], -22);
+  EXPECT_EQ(CandidateEgTable[WHITE][ParseSquare("b7")], 50);
+  EXPECT_EQ(PassedMgTable[BLACK][ParseSquare("b2")], 120);
+  EXPECT_EQ(PhalanxTable[BLACK][ParseSquare("d5")], 15);
 }
 
 TEST(EvalTables, ReachFilter) {
   // A bishop on a1 reaches g7, next to a king on h8; a rook on a1 does not.
-  EXPECT_TRUE(KingZoneReach[REACH_BISHOP][Sq("a1")][Sq("h8")]);
-  EXPECT_FALSE(KingZoneReach[REACH_ROOK][Sq("a1")][Sq("h8")]);
-  EXPECT_TRUE(KingZoneReach[REACH_QUEEN][Sq("a1")][Sq("h8")]);
-  EXPECT_TRUE(KingZoneReach[REACH_ROOK][Sq("a2")][Sq("h1")]);
-  EXPECT_FALSE(KingZoneReach[REACH_BISHOP][Sq("a2")][Sq("h1")]);
+  EXPECT_TRUE(KingZoneReach[REACH_BISHOP][ParseSquare("a1")][ParseSquare("h8")]);
+  EXPECT_FALSE(KingZoneReach[REACH_ROOK][ParseSquare("a1")][ParseSquare("h8")]);
+  EXPECT_TRUE(KingZoneReach[REACH_QUEEN][ParseSquare("a1")][ParseSquare("h8")]);
+  EXPECT_TRUE(KingZoneReach[REACH_ROOK][ParseSquare("a2")][ParseSquare("h1")]);
+  EXPECT_FALSE(KingZoneReach[REACH_BISHOP][ParseSquare("a2")][ParseSquare("h1")]);
 }
 
 }  // namespace

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/engine_process.h"
+#include "support/uci_answer.h"
 
 namespace {
-
-const char kIdLines[] =
-    "id name Tarvik 0.17a VQ\n"
-    "id author Orvin Halbek (based on Selvaro by Teodan Marulis)\n";
 
 TEST(Protocol, PrintsNothingUntilSpokenTo) {
   int status = 0;

@@ -15,6 +15,7 @@
 #include "support/engine_process.h"
 #include "support/sanitizers.h"
 #include "support/transcript.h"
+#include "support/uci_answer.h"
 
 namespace {
 
@@ -274,40 +275,10 @@ TEST(SearchProtocol, FinishedPonderSearchWaitsForPonderhitOrStop) {
   }
 }
 
-const char kPowerModeOptions[] =
-    "option name Queen type spin default 975 min 0 max 1200\n"
-    "option name Rook type spin default 500 min 0 max 1200\n"
-    "option name Bishop type spin default 335 min 0 max 1200\n"
-    "option name Knight type spin default 325 min 0 max 1200\n"
-    "option name OwnMobility type spin default 110 min 0 max 300\n"
-    "option name OppMobility type spin default 100 min 0 max 300\n"
-    "option name OwnAttack type spin default 100 min 0 max 300\n"
-    "option name OppAttack type spin default 100 min 0 max 300\n"
-    "option name LMRbase type spin default 6 min 1 max 100\n"
-    "option name LMRstep type spin default 4 min 0 max 100\n"
-    "option name FutilityDepth type spin default 4 min 0 max 8\n"
-    "option name FutilityBase type spin default 100 min 0 max 1000\n"
-    "option name FutilityStep type spin default 20 min 0 max 100\n"
-    "option name UCI_Elo type spin default 2600 min 600 max 2600\n"
-    "option name UCI_LimitStrength type check default false\n"
-    "option name Book type combo var active var broad var classic var hypermodern var gambit "
-    "var normal var tarvik var tournament default tournament\n"
-    "option name Verbose type check default false\n"
-    "option name Analyse type check default false\n"
-    "option name VerifyBook type check default false\n"
-    "option name PositionLearning type check default false\n"
-    "option name Hash type spin default 16 min 1 max 4096\n"
-    "option name Clear Hash type button\n"
-    "option name Ponder type check default false\n";
-
-const char kIdLines[] =
-    "id name Tarvik 0.17a VQ\n"
-    "id author Orvin Halbek (based on Selvaro by Teodan Marulis)\n";
-
 TEST(SearchProtocol, OptionListInPowerMode) {
   std::string dir = MakeTempDir();
   EXPECT_EQ(RunEngine("uci\n", nullptr, {}, dir),
-            std::string(kIdLines) + kPowerModeOptions + "uciok\n");
+            std::string(kIdLines) + kPowerModeOptions + kEveryModeOptions + "uciok\n");
   rmdir(dir.c_str());
 }
 

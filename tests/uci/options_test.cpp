@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+#include "support/uci_answer.h"
 #include "uci/uci.h"
 
 namespace {
@@ -199,17 +200,9 @@ TEST_F(OptionsTest, NormalModeAnnouncement) {
   testing::internal::CaptureStdout();
   AnnounceOptions();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "option name Strength type combo var GM var club default GM\n"
-            "option name Style type combo default Tarvik\n"
-            "option name Book type combo var active var broad var classic var hypermodern "
-            "var gambit var normal var tarvik var tournament default tournament\n"
-            "option name Verbose type check default false\n"
-            "option name Analyse type check default false\n"
-            "option name VerifyBook type check default false\n"
-            "option name PositionLearning type check default false\n"
-            "option name Hash type spin default 16 min 1 max 4096\n"
-            "option name Clear Hash type button\n"
-            "option name Ponder type check default false\n");
+            std::string("option name Strength type combo var GM var club default GM\n"
+                        "option name Style type combo default Tarvik\n") +
+                kEveryModeOptions);
 }
 
 }  // namespace

@@ -4,13 +4,6 @@
 
 namespace gamerunner {
 
-std::string SquareName(int square) {
-  std::string name;
-  name += (char)('a' + FileOf(square));
-  name += (char)('1' + RankOf(square));
-  return name;
-}
-
 std::string MoveToSan(Position& pos, Move move) {
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
   const int piece = pos.board[from], type = PieceType(piece);

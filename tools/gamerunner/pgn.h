@@ -8,9 +8,6 @@
 
 namespace gamerunner {
 
-// The name of a square, e2.
-std::string SquareName(int square);
-
 // Standard algebraic notation of a legal move, with "+" or "#".
 std::string MoveToSan(Position& pos, Move move);
 
