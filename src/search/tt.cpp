@@ -85,43 +85,64 @@ int TransResize(int megabytes) {
 }
 
 void TransClear() {
-  if (TransTable != nullptr) std::memset(TransTable, 0, (size_t)TransEntries * sizeof(TransEntry));
+  if (TransTable != nullptr)
+    std::memset((void*)TransTable, 0, (size_t)TransEntries * sizeof(TransEntry));
   TransDate = 0;
 }
 
-bool TransProbe(uint64_t key, int alpha, int beta, int depth, int ply, Move* move, int* score) {
+namespace {
+
+// The entry of the key in its bucket, with its data read once (so that the
+// key check and the data it covers come from the same read); null when the
+// key is absent.
+inline TransEntry* FindEntry(uint64_t key, TransData* data) {
   TransEntry* e = Bucket(key);
   for (int i = 0; i < 4; i++, e++) {
-    if (e->key != key) continue;
-    *move = e->move;
-    if (e->depth < depth) return false;
-    int s = ScoreFromTable(e->score, ply);
-    if (((e->bound & BOUND_UPPER) && s <= alpha) || ((e->bound & BOUND_LOWER) && s >= beta)) {
-      e->date = (uint16_t)TransDate;
-      *score = s;
-      return true;
-    }
+    const uint64_t word = LoadWord(e->data);
+    if ((LoadWord(e->check) ^ word) != key) continue;
+    *data = UnpackTransData(word);
+    return e;
+  }
+  return nullptr;
+}
+
+inline void WriteEntry(TransEntry* e, uint64_t key, const TransData& d) {
+  const uint64_t word = PackTransData(d);
+  StoreWord(e->data, word);
+  StoreWord(e->check, key ^ word);
+}
+
+}  // namespace
+
+bool TransProbe(uint64_t key, int alpha, int beta, int depth, int ply, Move* move, int* score) {
+  TransData d;
+  TransEntry* e = FindEntry(key, &d);
+  if (e == nullptr) {
+    *move = 0;
     return false;
   }
-  *move = 0;
+  *move = d.move;
+  if (d.depth < depth) return false;
+  int s = ScoreFromTable(d.score, ply);
+  if (((d.bound & BOUND_UPPER) && s <= alpha) || ((d.bound & BOUND_LOWER) && s >= beta)) {
+    d.date = (uint16_t)TransDate;
+    WriteEntry(e, key, d);
+    *score = s;
+    return true;
+  }
   return false;
 }
 
 Move TransMove(uint64_t key) {
-  const TransEntry* e = Bucket(key);
-  for (int i = 0; i < 4; i++, e++)
-    if (e->key == key) return e->move;
-  return 0;
+  TransData d;
+  return FindEntry(key, &d) != nullptr ? d.move : 0;
 }
 
 int TransRefine(uint64_t key, int eval) {
-  const TransEntry* e = Bucket(key);
-  for (int i = 0; i < 4; i++, e++) {
-    if (e->key != key) continue;
-    if (e->bound & BOUND_UPPER) return e->score > eval ? e->score : eval;
-    if (e->bound & BOUND_LOWER) return e->score < eval ? e->score : eval;
-    return eval;
-  }
+  TransData d;
+  if (FindEntry(key, &d) == nullptr) return eval;
+  if (d.bound & BOUND_UPPER) return d.score > eval ? d.score : eval;
+  if (d.bound & BOUND_LOWER) return d.score < eval ? d.score : eval;
   return eval;
 }
 
@@ -129,36 +150,33 @@ void TransStore(uint64_t key, Move move, int score, int bound, int depth, int pl
   assert(score >= -SCORE_MATE && score <= SCORE_MATE);
   assert(bound >= BOUND_UPPER && bound <= BOUND_EXACT);
   assert(depth >= 0);
-  TransEntry* bucket = Bucket(key);
-  TransEntry* target = nullptr;
-  for (int i = 0; i < 4; i++) {
-    if (bucket[i].key == key) {
-      target = &bucket[i];
-      break;
-    }
-  }
+  TransData old;
+  TransEntry* target = FindEntry(key, &old);
   if (target == nullptr) {
     // Older searches go first, then the shallowest; the earlier entry wins
     // a tie.
+    TransEntry* bucket = Bucket(key);
     int best_value = -1;
     for (int i = 0; i < 4; i++) {
-      int age = (TransDate - bucket[i].date) & 255;
-      int value = age * 256 - bucket[i].depth / 4 + 255;
+      const TransData d = EntryData(bucket[i]);
+      int age = (TransDate - d.date) & 255;
+      int value = age * 256 - d.depth / DEPTH_UNIT + 255;
       if (value > best_value) {
         best_value = value;
         target = &bucket[i];
       }
     }
   } else if (move == 0) {
-    move = target->move;
+    move = old.move;
   }
-  target->key = key;
-  target->date = (uint16_t)TransDate;
-  target->move = (uint16_t)move;
-  target->score = (int16_t)ScoreToTable(score, ply);
-  target->bound = (uint8_t)bound;
+  TransData d;
+  d.date = (uint16_t)TransDate;
+  d.move = (uint16_t)move;
+  d.score = (int16_t)ScoreToTable(score, ply);
+  d.bound = (uint8_t)bound;
   // Eight bits hold 63 plies and three quarters; deeper entries (a root
   // search at go depth 64 reaches 256 units) keep the deepest value rather
   // than wrapping to a shallow one.
-  target->depth = (uint8_t)(depth < 255 ? depth : 255);
+  d.depth = (uint8_t)(depth < 255 ? depth : 255);
+  WriteEntry(target, key, d);
 }

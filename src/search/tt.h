@@ -2,21 +2,76 @@
 // buckets of four 16-byte entries, aged by a date that advances once per go.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "board/types.h"
 
 enum { BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
 
-struct TransEntry {
-  uint64_t key;   // 0 in an empty entry
+// What an entry holds besides its key, packed into one 64-bit word.
+struct TransData {
   uint16_t date;  // TransDate when written or when it last gave a cut-off
   uint16_t move;  // best or refuting move, 0 for none
   int16_t score;  // mate scores counted from this entry's node
   uint8_t bound;  // BOUND_ bits
   uint8_t depth;  // remaining depth in depth units; quiescence stores 1
 };
+static_assert(sizeof(TransData) == 8, "the data must fill one word");
+
+// Every searcher thread reads and writes the table without locks. An entry
+// is two words, each written and read whole: the data, and the key XOR the
+// data. A reader that meets an entry half written by another thread (one
+// word of each store) computes a key that matches neither store, so it
+// takes the entry as absent: a torn score, bound or depth never passes for
+// the probed key. On 64-bit machines the words are relaxed atomics (plain
+// loads and stores there); 32-bit machines have no cheap 64-bit atomic
+// load, so there they are plain words, whose torn reads the same check
+// catches.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+using TransWord = std::atomic<uint64_t>;
+inline uint64_t LoadWord(const TransWord& w) {
+  return w.load(std::memory_order_relaxed);
+}
+inline void StoreWord(TransWord& w, uint64_t value) {
+  w.store(value, std::memory_order_relaxed);
+}
+#else
+using TransWord = uint64_t;
+inline uint64_t LoadWord(const TransWord& w) {
+  return w;
+}
+inline void StoreWord(TransWord& w, uint64_t value) {
+  w = value;
+}
+#endif
+
+struct TransEntry {
+  TransWord check;  // key ^ data; both 0 in an empty entry
+  TransWord data;   // a TransData
+};
 static_assert(sizeof(TransEntry) == 16, "a bucket of four entries must fill 64 bytes");
+
+inline uint64_t PackTransData(const TransData& d) {
+  uint64_t word;
+  std::memcpy(&word, &d, sizeof word);
+  return word;
+}
+inline TransData UnpackTransData(uint64_t word) {
+  TransData d;
+  std::memcpy(&d, &word, sizeof d);
+  return d;
+}
+
+// The key and the data of an entry, read once each (0 and empty data for an
+// empty entry).
+inline uint64_t EntryKey(const TransEntry& e) {
+  return LoadWord(e.check) ^ LoadWord(e.data);
+}
+inline TransData EntryData(const TransEntry& e) {
+  return UnpackTransData(LoadWord(e.data));
+}
 
 // Entries in a megabyte of table, the size the engine starts with and the
 // largest the Hash option offers.

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "support/sanitizers.h"
 
@@ -24,6 +26,14 @@ class TransTableTest : public testing::Test {
   // Keys that share one bucket: same low 32 bits.
   static uint64_t BucketKey(int i) { return ((uint64_t)(i + 1) << 32) | 0x40; }
   static TransEntry* BucketOf(uint64_t key) { return TransTable + ((uint32_t)key & TransMask); }
+  // Gives the key's entry (the first of its bucket) another date.
+  static void SetDate(uint64_t key, int date) {
+    TransEntry& e = BucketOf(key)[0];
+    TransData d = EntryData(e);
+    d.date = (uint16_t)date;
+    StoreWord(e.data, PackTransData(d));
+    StoreWord(e.check, key ^ PackTransData(d));
+  }
 };
 
 TEST_F(TransTableTest, SizeIsAPowerOfTwoOfMegabytes) {
@@ -40,7 +50,7 @@ TEST_F(TransTableTest, SizeIsAPowerOfTwoOfMegabytes) {
     EXPECT_EQ(TransEntries, c.entries) << c.megabytes;
     EXPECT_EQ(TransMask, (uint32_t)(c.entries - 4)) << c.megabytes;
     EXPECT_EQ(TransDate, 0);
-    EXPECT_EQ(TransTable[TransEntries - 1].key, 0u);
+    EXPECT_EQ(EntryKey(TransTable[TransEntries - 1]), 0u);
   }
 }
 
@@ -62,14 +72,14 @@ TEST_F(TransTableTest, ClearEmptiesEveryEntryAndResetsTheDate) {
 TEST_F(TransTableTest, MateScoresCountFromTheStoredNode) {
   const int s = 31990;
   TransStore(BucketKey(0), 0, s, BOUND_LOWER, 8, 5);
-  EXPECT_EQ(BucketOf(BucketKey(0))->score, s + 5);
+  EXPECT_EQ(EntryData(*BucketOf(BucketKey(0))).score, s + 5);
   Move move = 0;
   int score = 0;
   ASSERT_TRUE(TransProbe(BucketKey(0), 0, 1, 8, 3, &move, &score));
   EXPECT_EQ(score, s + 2);
 
   TransStore(BucketKey(1), 0, -s, BOUND_UPPER, 8, 5);
-  EXPECT_EQ(BucketOf(BucketKey(1))[1].score, -s - 5);
+  EXPECT_EQ(EntryData(BucketOf(BucketKey(1))[1]).score, -s - 5);
   ASSERT_TRUE(TransProbe(BucketKey(1), 0, 1, 8, 3, &move, &score));
   EXPECT_EQ(score, -s - 2);
 
@@ -82,20 +92,20 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoredNode) {
 TEST_F(TransTableTest, CutsOnlyWithEnoughDepthAndABoundOutsideTheWindow) {
   TransDate = 3;
   TransStore(BucketKey(0), 99, 50, BOUND_EXACT, 8, 0);
-  BucketOf(BucketKey(0))->date = 1;
+  SetDate(BucketKey(0), 1);
   Move move = 0;
   int score = 0;
   // Inside the window an exact entry gives only its move.
   EXPECT_FALSE(TransProbe(BucketKey(0), 0, 100, 8, 0, &move, &score));
   EXPECT_EQ(move, 99);
-  EXPECT_EQ(BucketOf(BucketKey(0))->date, 1);
+  EXPECT_EQ(EntryData(*BucketOf(BucketKey(0))).date, 1);
   // Too shallow.
   EXPECT_FALSE(TransProbe(BucketKey(0), 60, 61, 12, 0, &move, &score));
   // Below alpha (upper bit) and above beta (lower bit); a cut refreshes the
   // date.
   EXPECT_TRUE(TransProbe(BucketKey(0), 60, 61, 8, 0, &move, &score));
   EXPECT_EQ(score, 50);
-  EXPECT_EQ(BucketOf(BucketKey(0))->date, 3);
+  EXPECT_EQ(EntryData(*BucketOf(BucketKey(0))).date, 3);
   EXPECT_TRUE(TransProbe(BucketKey(0), 30, 40, 4, 0, &move, &score));
 
   TransStore(BucketKey(1), 0, 50, BOUND_UPPER, 8, 0);
@@ -121,13 +131,13 @@ TEST_F(TransTableTest, StoreWithoutMoveKeepsTheMoveOfTheKey) {
   TransStore(BucketKey(0), 321, 10, BOUND_LOWER, 12, 0);
   TransStore(BucketKey(0), 0, -20, BOUND_UPPER, 16, 0);
   const TransEntry* e = BucketOf(BucketKey(0));
-  EXPECT_EQ(e->move, 321);
-  EXPECT_EQ(e->score, -20);
-  EXPECT_EQ(e->bound, BOUND_UPPER);
-  EXPECT_EQ(e->depth, 16);
+  EXPECT_EQ(EntryData(*e).move, 321);
+  EXPECT_EQ(EntryData(*e).score, -20);
+  EXPECT_EQ(EntryData(*e).bound, BOUND_UPPER);
+  EXPECT_EQ(EntryData(*e).depth, 16);
   // A store with a move replaces it; a store of another key does not touch it.
   TransStore(BucketKey(0), 456, 0, BOUND_EXACT, 4, 0);
-  EXPECT_EQ(e->move, 456);
+  EXPECT_EQ(EntryData(*e).move, 456);
 }
 
 TEST_F(TransTableTest, ReplacesTheShallowestOfTheCurrentSearch) {
@@ -135,14 +145,14 @@ TEST_F(TransTableTest, ReplacesTheShallowestOfTheCurrentSearch) {
   const int depths[4] = {12, 4, 8, 7};  // depth / 4: 3, 1, 2, 1
   for (int i = 0; i < 4; i++) TransStore(BucketKey(i), 0, 0, BOUND_EXACT, depths[i], 0);
   TransEntry* bucket = BucketOf(BucketKey(0));
-  for (int i = 0; i < 4; i++) EXPECT_EQ(bucket[i].key, BucketKey(i));
+  for (int i = 0; i < 4; i++) EXPECT_EQ(EntryKey(bucket[i]), BucketKey(i));
 
   TransStore(BucketKey(10), 0, 0, BOUND_EXACT, 20, 0);
-  EXPECT_EQ(bucket[1].key, BucketKey(10));  // earliest of the two with 1
+  EXPECT_EQ(EntryKey(bucket[1]), BucketKey(10));  // earliest of the two with 1
   TransStore(BucketKey(11), 0, 0, BOUND_EXACT, 20, 0);
-  EXPECT_EQ(bucket[3].key, BucketKey(11));
+  EXPECT_EQ(EntryKey(bucket[3]), BucketKey(11));
   TransStore(BucketKey(12), 0, 0, BOUND_EXACT, 20, 0);
-  EXPECT_EQ(bucket[2].key, BucketKey(12));
+  EXPECT_EQ(EntryKey(bucket[2]), BucketKey(12));
 }
 
 TEST_F(TransTableTest, ReplacesOlderSearchesFirst) {
@@ -155,10 +165,11 @@ TEST_F(TransTableTest, ReplacesOlderSearchesFirst) {
   TransStore(BucketKey(0), 0, 0, BOUND_EXACT, 4, 0);  // same key: refreshed in place
   TransStore(BucketKey(10), 0, 0, BOUND_EXACT, 4, 0);
   TransEntry* bucket = BucketOf(BucketKey(0));
-  EXPECT_EQ(bucket[0].key, BucketKey(0));
-  EXPECT_EQ(bucket[2].key, BucketKey(10));  // the shallowest old entry, not the new shallow one
+  EXPECT_EQ(EntryKey(bucket[0]), BucketKey(0));
+  EXPECT_EQ(EntryKey(bucket[2]),
+            BucketKey(10));  // the shallowest old entry, not the new shallow one
   TransStore(BucketKey(11), 0, 0, BOUND_EXACT, 4, 0);
-  EXPECT_EQ(bucket[1].key, BucketKey(11));  // old entries before current ones
+  EXPECT_EQ(EntryKey(bucket[1]), BucketKey(11));  // old entries before current ones
 }
 
 // Eight bits hold the depth: a deeper store (a root search at go depth 64
@@ -170,7 +181,7 @@ TEST_F(TransTableTest, DepthsBeyondEightBitsSaturate) {
   } cases[] = {{254, 254}, {255, 255}, {256, 255}, {256 + 8, 255}, {1000, 255}};
   for (const auto& c : cases) {
     TransStore(BucketKey(0), 42, 7, BOUND_EXACT, c.stored, 0);
-    EXPECT_EQ(BucketOf(BucketKey(0))[0].depth, c.kept) << c.stored;
+    EXPECT_EQ(EntryData(BucketOf(BucketKey(0))[0]).depth, c.kept) << c.stored;
     Move move = 0;
     int score = 0;
     EXPECT_TRUE(TransProbe(BucketKey(0), -100, 5, 200, 0, &move, &score)) << c.stored;
@@ -188,6 +199,40 @@ TEST_F(TransTableTest, RefineTakesTheStoredBound) {
   TransStore(BucketKey(2), 0, 100, BOUND_EXACT, 4, 0);
   EXPECT_EQ(TransRefine(BucketKey(2), 50), 100);
   EXPECT_EQ(TransRefine(BucketKey(7), 42), 42);
+}
+
+// Two threads store and probe eight keys of one bucket at once, each key
+// always with its own move, score and depth. However the two threads' writes
+// interleave, a probe that finds a key gets that key's data, never a mix of
+// two stores. (The moves differ in the data word's low half while the keys
+// differ only in their high half, so no torn pair can pass the key check.)
+TEST_F(TransTableTest, TwoThreadsOnOneBucketNeverSeeATornEntry) {
+  const int kRounds = 2000000;
+  std::atomic<int> torn(0), found(0), ready(0);
+  auto hammer = [&](int stride) {
+    // Both threads start together, so that their writes do overlap.
+    ready++;
+    while (ready.load() < 2) {
+    }
+    for (int n = 0; n < kRounds; n++) {
+      const int i = (n * stride) % 8;
+      TransStore(BucketKey(i), 100 + i, 10 * i, BOUND_EXACT, 4 + i, 0);
+      const int j = (n * stride + 3) % 8;
+      Move move = 0;
+      int score = 0;
+      if (TransProbe(BucketKey(j), -32000, -31999, 0, 0, &move, &score)) {
+        found++;
+        if (move != 100 + j || score != 10 * j) torn++;
+      } else if (move != 0 && move != 100 + j) {
+        torn++;
+      }
+    }
+  };
+  std::thread other(hammer, 3);
+  hammer(5);
+  other.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_GT(found.load(), 0);
 }
 
 // Address space of this process in bytes.
