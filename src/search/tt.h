@@ -21,15 +21,13 @@ struct TransData {
 static_assert(sizeof(TransData) == 8, "the data must fill one word");
 
 // Every searcher thread reads and writes the table without locks. An entry
-// is two words, each written and read whole: the data, and the key XOR the
-// data. A reader that meets an entry half written by another thread (one
-// word of each store) computes a key that matches neither store, so it
-// takes the entry as absent: a torn score, bound or depth never passes for
-// the probed key. On 64-bit machines the words are relaxed atomics (plain
-// loads and stores there); 32-bit machines have no cheap 64-bit atomic
-// load, so there they are plain words, whose torn reads the same check
-// catches.
-#if UINTPTR_MAX > 0xFFFFFFFFu
+// is two words, each written and read whole as a relaxed atomic (a plain
+// load or store on 64-bit machines; 32-bit machines, where a plain 64-bit
+// access can tear into halves, use their 64-bit atomic instructions): the
+// data, and the key XOR the data. A reader that meets an entry half written
+// by another thread (one word of each store) computes a key that matches
+// neither store, so it takes the entry as absent: a torn score, bound or
+// depth never passes for the probed key.
 using TransWord = std::atomic<uint64_t>;
 inline uint64_t LoadWord(const TransWord& w) {
   return w.load(std::memory_order_relaxed);
@@ -37,15 +35,6 @@ inline uint64_t LoadWord(const TransWord& w) {
 inline void StoreWord(TransWord& w, uint64_t value) {
   w.store(value, std::memory_order_relaxed);
 }
-#else
-using TransWord = uint64_t;
-inline uint64_t LoadWord(const TransWord& w) {
-  return w;
-}
-inline void StoreWord(TransWord& w, uint64_t value) {
-  w = value;
-}
-#endif
 
 struct TransEntry {
   TransWord check;  // key ^ data; both 0 in an empty entry
