@@ -9,9 +9,9 @@
 
 struct Position;
 
-// Scratch record of one evaluation. Every field a call reads is written
-// earlier in the same call; scores inside are from White's view, [2] is by
-// colour.
+// Scratch record of one evaluation, one per thread (each searcher thread
+// evaluates with its own). Every field a call reads is written earlier in
+// the same call; scores inside are from White's view, [2] is by colour.
 struct EvalRecord {
   int mg, eg;                  // middlegame and endgame accumulators, White minus Black
   int mg_weight, eg_weight;    // phase weights out of 24
@@ -28,9 +28,10 @@ struct EvalRecord {
   Bitboard king_diag_rays[2];  // bishop lines from the colour's own king
   Bitboard king_line_rays[2];  // rook lines from the colour's own king
 };
-extern EvalRecord EvalState;
+extern thread_local EvalRecord EvalState;
 
-// Pawn-structure cache, indexed by the low bits of the pawns key. Zero-filled
+// Pawn-structure cache, one per thread, indexed by the low bits of the pawns
+// key. Zero-filled
 // at start, never cleared: the zero key of a pawnless position matches the
 // zero-filled slot 0, whose 0/0 is its right value. 4096 entries (64 KB)
 // keep most of a search's pawn structures: bench misses 279 thousand times
@@ -41,7 +42,7 @@ struct PawnHashEntry {
   int32_t eg;
 };
 enum { PAWN_HASH_SIZE = 4096 };
-extern PawnHashEntry PawnHash[PAWN_HASH_SIZE];
+extern thread_local PawnHashEntry PawnHash[PAWN_HASH_SIZE];
 
 enum { TEMPO = 5, LAZY_MARGIN = 180, FULL_SCALE = 64, PHASE_CAP = 24 };
 

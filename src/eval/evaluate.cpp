@@ -8,8 +8,8 @@
 #include "eval/weights.h"
 #include "settings/settings.h"
 
-EvalRecord EvalState;
-bool EvalCacheActive = false;
+thread_local EvalRecord EvalState;
+thread_local bool EvalCacheActive = false;
 
 namespace {
 
@@ -61,7 +61,8 @@ inline void ResetAccumulators(const Position& pos) {
   e.scale = FULL_SCALE;
 }
 
-// The evaluations of recent positions of the running search, by key: the
+// The evaluations of recent positions of the running search (one cache per
+// searcher thread), by key: the
 // estimate of the lazy cut and, when it was computed, the full value, both
 // before the draw scale. Within one search the weights stand still, so the
 // same position always gives the same two values.
@@ -72,7 +73,7 @@ struct EvalCacheEntry {
 };
 enum { EVAL_CACHE_SIZE = 4096 };
 const int32_t NOT_EVALUATED = INT32_MIN;
-EvalCacheEntry EvalCache[EVAL_CACHE_SIZE];
+thread_local EvalCacheEntry EvalCache[EVAL_CACHE_SIZE];
 
 // Whether a White-view estimate lies so far outside the window, seen from
 // the side to move, that the rest of the evaluation cannot bring it back.

@@ -4,7 +4,7 @@
 #include "eval/eval_internal.h"
 #include "eval/weights.h"
 
-PawnHashEntry PawnHash[PAWN_HASH_SIZE];
+thread_local PawnHashEntry PawnHash[PAWN_HASH_SIZE];
 
 Bitboard ForwardFileMask[2][64];
 Bitboard PassedMask[2][64];

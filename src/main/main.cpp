@@ -10,6 +10,7 @@
 #include "io/clock.h"
 #include "main/command_line.h"
 #include "search/search.h"
+#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -151,7 +152,7 @@ int BenchCommand(int argc, char** argv) {
       std::fprintf(stderr, "bench: bad position %s\n", fen);
       return 1;
     }
-    ClearOrderingTables();
+    ClearOrderingTables(MainSearcher().ordering);
     TransClear();
     ResetTimeControl();
     TimeControl.depth = depth;
@@ -159,7 +160,7 @@ int BenchCommand(int argc, char** argv) {
     const long long start = ClockMicroseconds();
     Iterate(pos);
     searching += ClockMicroseconds() - start;
-    total += NodeCount;
+    total += TotalNodes();
   }
   const long long elapsed = searching / 1000;
   std::printf("Total time (ms): %lld\n", elapsed);

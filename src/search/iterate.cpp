@@ -9,41 +9,21 @@
 #include "search/movepicker.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/searcher.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
 
-Move RootLine[PV_SIZE];
-int RootScore = 0;
-
-namespace {
-
-// Ages the ordering tables for a new search: fresh from/to counters, a
-// sixteenth of the history, and the killers of two plies deeper (the game has
-// moved on by two plies since the last search).
-void AgeOrderingTables() {
-  for (int from = 0; from < 64; from++)
-    for (int to = 0; to < 64; to++) FromToHistory[from][to] = FROM_TO_START;
-  for (int piece = 0; piece < 12; piece++)
-    for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 16;
-  for (int ply = 0; ply < MAX_PLY - 2; ply++) {
-    KillerMoves[ply][0] = KillerMoves[ply + 2][0];
-    KillerMoves[ply][1] = KillerMoves[ply + 2][1];
-  }
-}
-
-}  // namespace
-
 void StartSearch() {
   TimeLimits& tc = TimeControl;
 
   // 1. - 3. Age the move-ordering tables.
-  AgeOrderingTables();
+  AgeOrderingTables(ThisSearcher.ordering);
 
   // 4. A new table date, the node counter and the clock.
   TransDate = (TransDate + 1) & 255;
-  NodeCount = 0;
+  ThisSearcher.nodes.store(0, std::memory_order_relaxed);
   AbortSearch = 0;
   tc.start_time = ClockMs();
 }
@@ -52,8 +32,8 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   TimeLimits& tc = TimeControl;
 
   // 6. - 7. Count the root moves: with fewer than two, one ply is enough.
-  RootLine[0] = 0;
-  RootScore = 0;
+  ThisSearcher.root_line[0] = 0;
+  ThisSearcher.root_score = 0;
   Move first_moves[3];
   const int legal = PickLegalMoves(pos, first_moves, 3, IsAllowedRootMove);
   long long depth_cap = (long long)tc.depth * DEPTH_UNIT;
@@ -73,21 +53,22 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   // 10. A depth below one ply still gets the first iteration, so that every
   // go with a legal move answers with one.
   tc.fail_low = 0;
-  RootDepth = DEPTH_UNIT;
+  ThisSearcher.root_depth = DEPTH_UNIT;
   if (depth_cap < DEPTH_UNIT || stopped_in_book) depth_cap = DEPTH_UNIT;
 
   const int w = SearchParams.aspiration_window;
   int previous = 0;
   // (The second test only keeps an absurd depth request from running the
   // iteration counter past the int range.)
-  while (legal > 0 && RootDepth <= depth_cap && RootDepth <= INT_MAX - DEPTH_UNIT) {
+  while (legal > 0 && ThisSearcher.root_depth <= depth_cap &&
+         ThisSearcher.root_depth <= INT_MAX - DEPTH_UNIT) {
     // 11. Announce the iteration.
     if (Options.verbose) ReportIterationStart();
 
     // 12. - 13. Aspiration window around the last score; widened once on
     // the failing side, then opened fully.
     int alpha = previous - w, beta = previous + w;
-    int score = SearchPv(pos, 0, alpha, beta, RootDepth, 0, RootLine);
+    int score = SearchPv(pos, 0, alpha, beta, ThisSearcher.root_depth, 0, ThisSearcher.root_line);
     if (AbortSearch) break;
     if (score >= beta || score <= alpha) {
       if (score < previous) tc.fail_low = 1;
@@ -95,10 +76,11 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
         beta = previous + 3 * w;
       else
         alpha = previous - 3 * w;
-      score = SearchPv(pos, 0, alpha, beta, RootDepth, 0, RootLine);
+      score = SearchPv(pos, 0, alpha, beta, ThisSearcher.root_depth, 0, ThisSearcher.root_line);
       if (AbortSearch) break;
       if (score >= beta || score <= alpha) {
-        score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, RootDepth, 0, RootLine);
+        score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, ThisSearcher.root_depth, 0,
+                         ThisSearcher.root_line);
         if (AbortSearch) break;
       }
     }
@@ -108,9 +90,9 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
     // 2600, the top level), where nothing is weakened.
     if (Options.position_learning && !StrengthLimited() && pos.material[WHITE] > 2000 &&
         pos.material[BLACK] > 2000)
-      LearnRecord(pos, RootDepth, score);
+      LearnRecord(pos, ThisSearcher.root_depth, score);
     previous = score;
-    RootScore = score;
+    ThisSearcher.root_score = score;
 
     // 15. Not enough time left for another iteration, or the node budget
     // spent.
@@ -122,7 +104,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
     if (NodeBudgetSpent()) break;
 
     // 16. One ply deeper.
-    RootDepth += DEPTH_UNIT;
+    ThisSearcher.root_depth += DEPTH_UNIT;
   }
 
   // A ponder search that finished on its own waits for the interface, an
@@ -132,7 +114,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
 
   // 17. The bestmove line.
   StopEvalCache();
-  ReportBestMove(pos, RootLine);
+  ReportBestMove(pos, ThisSearcher.root_line);
 }
 
 void Iterate(Position& pos) {
@@ -145,8 +127,8 @@ int VerificationSearch(Position& pos, int plies) {
   line[0] = 0;
   int score = 0;
   for (int ply = 1; ply <= plies; ply++) {
-    RootDepth = ply * DEPTH_UNIT;
-    score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, RootDepth, 0, line);
+    ThisSearcher.root_depth = ply * DEPTH_UNIT;
+    score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, ThisSearcher.root_depth, 0, line);
     if (AbortSearch) break;
   }
   return score;

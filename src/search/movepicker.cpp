@@ -1,8 +1,7 @@
 #include "search/movepicker.h"
 
 #include "board/exchange.h"
-
-int HistoryTable[12][64];
+#include "search/searcher.h"
 
 namespace {
 
@@ -74,13 +73,13 @@ bool IsLosingCapture(const Position& pos, Move m) {
 
 void HalveHistory() {
   for (int piece = 0; piece < 12; piece++)
-    for (int s = 0; s < 64; s++) HistoryTable[piece][s] /= 2;
+    for (int s = 0; s < 64; s++) ThisSearcher.ordering.history[piece][s] /= 2;
 }
 
 // The history value of a quiet move. Reading one above 32768 halves the
 // whole table, so that later moves of the list read halved values.
 inline int QuietHistory(const Position& pos, Move m) {
-  const int v = HistoryTable[pos.board[MoveFrom(m)]][MoveTo(m)];
+  const int v = ThisSearcher.ordering.history[pos.board[MoveFrom(m)]][MoveTo(m)];
   if (v > 32768) HalveHistory();
   return v;
 }

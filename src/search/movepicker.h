@@ -46,11 +46,6 @@ inline bool MayLoseMaterial(const Position& pos, Move m) {
   return MoveKind(m) != MOVE_EN_PASSANT;
 }
 
-// Quiet-move history by moving piece code and destination square. Raised by
-// the search on quiet cut-offs; the picker halves the whole table when an
-// entry it reads has grown past 32768.
-extern int HistoryTable[12][64];
-
 // The stable insertion sort: each move goes back past the lower values.
 inline void InsertionSortByValue(Move* moves, int* values, int count) {
   for (int i = 1; i < count; i++) {

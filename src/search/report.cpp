@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "search/search.h"
+#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "settings/settings.h"
 
@@ -36,19 +37,21 @@ void PrintSearchInfo(int score, const Move* pv) {
     value = score > 0 ? (SCORE_MATE + 1 - score) / 2 : (-score - SCORE_MATE) / 2;
   }
   int elapsed = ElapsedMs();
-  std::printf("info depth %d time %d nodes %u nps %lu score %s %d pv %s\n", RootDepth / DEPTH_UNIT,
-              elapsed, NodeCount, NodeRate(elapsed), kind, value, text);
+  std::printf("info depth %d time %d nodes %llu nps %lu score %s %d pv %s\n",
+              ThisSearcher.root_depth / DEPTH_UNIT, elapsed, (unsigned long long)TotalNodes(),
+              NodeRate(elapsed), kind, value, text);
 }
 
 void ReportNodeRate() {
   if (!SearchReporting) return;
   int elapsed = ElapsedMs();
-  std::printf("info time %d nodes %u nps %lu \n", elapsed, NodeCount, NodeRate(elapsed));
+  std::printf("info time %d nodes %llu nps %lu \n", elapsed, (unsigned long long)TotalNodes(),
+              NodeRate(elapsed));
 }
 
 void ReportIterationStart() {
   if (!SearchReporting) return;
-  std::printf("info depth %d \n", RootDepth / DEPTH_UNIT);
+  std::printf("info depth %d \n", ThisSearcher.root_depth / DEPTH_UNIT);
   ReportNodeRate();
 }
 

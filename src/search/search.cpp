@@ -17,9 +17,6 @@
 #include "settings/settings.h"
 
 SearchParameters SearchParams;
-Move KillerMoves[MAX_PLY][2];
-int FromToHistory[64][64];
-int RootDepth = DEPTH_UNIT;
 
 namespace {
 
@@ -82,12 +79,12 @@ inline int ClampScore(int score) {
 void GoodMoveUpdate(const Position& pos, Move move, int ply, int depth) {
   int from = MoveFrom(move), to = MoveTo(move);
   if (pos.board[to] != NO_PIECE || IsPromotion(move) || MoveKind(move) == MOVE_EN_PASSANT) return;
-  FromToHistory[from][to] += FROM_TO_BONUS;
+  ThisSearcher.ordering.from_to[from][to] += FROM_TO_BONUS;
   int plies = depth / DEPTH_UNIT;
-  HistoryTable[pos.board[from]][to] += plies * plies;
-  if (move != KillerMoves[ply][0]) {
-    KillerMoves[ply][1] = KillerMoves[ply][0];
-    KillerMoves[ply][0] = move;
+  ThisSearcher.ordering.history[pos.board[from]][to] += plies * plies;
+  if (move != ThisSearcher.ordering.killers[ply][0]) {
+    ThisSearcher.ordering.killers[ply][1] = ThisSearcher.ordering.killers[ply][0];
+    ThisSearcher.ordering.killers[ply][0] = move;
   }
 }
 
@@ -111,7 +108,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   const SearchParameters& sp = SearchParams;
 
   // 1. The root keeps its line until a move beats alpha.
-  if (root)
+  if (root && IsMainSearcher())
     TimeControl.first_root_move = 1;
   else
     pv[0] = 0;
@@ -138,7 +135,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
   // 7. A learned score two plies below the root, when it is deep enough
   // (not while the strength is actually limited).
-  if (ply == 2 && Options.position_learning && !StrengthLimited()) {
+  if (ply == 2 && Options.position_learning && !StrengthLimited() && IsMainSearcher()) {
     int learned = 0;
     if (LearnProbe(pos, depth, &learned)) return learned;
   }
@@ -243,7 +240,8 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
   // 15. The move loop.
   MovePicker picker;
-  InitMovePicker(picker, pos, hash_move, KillerMoves[ply][0], KillerMoves[ply][1]);
+  InitMovePicker(picker, pos, hash_move, ThisSearcher.ordering.killers[ply][0],
+                 ThisSearcher.ordering.killers[ply][1]);
   int best = -SCORE_INFINITE;
   int searched = 0, skipped = 0;
   int label = 0;
@@ -282,7 +280,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
     // 15.3 The move counts as searched and as tried once more.
     const int from = MoveFrom(move), to = MoveTo(move);
-    FromToHistory[from][to] -= FROM_TO_TRIED;
+    ThisSearcher.ordering.from_to[from][to] -= FROM_TO_TRIED;
     searched++;
     // Once a move is searched, a futile node skips every quiet move, in
     // whatever order they come.
@@ -299,7 +297,8 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     // made.
     const bool late_prune = !is_pv && depth <= sp.late_move_depth;
     if (late_prune && !in_check && searched > LMP_MIN_SEARCHED &&
-        (searched > LMP_MAX_SEARCHED || FromToHistory[from][to] <= FROM_TO_FAILING) &&
+        (searched > LMP_MAX_SEARCHED ||
+         ThisSearcher.ordering.from_to[from][to] <= FROM_TO_FAILING) &&
         !(made ? SideInCheck(pos) : GivesCheck(pos, move))) {
       if (made) UnmakeMove(pos, move, undo);
       continue;
@@ -311,12 +310,12 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     const int gives_check = SideInCheck(pos);
     int reduction = 0;
     if (!is_pv && !late_prune && sp.late_moves && searched > sp.lmr_base && !in_check &&
-        FromToHistory[from][to] <= FROM_TO_FAILING && !gives_check) {
+        ThisSearcher.ordering.from_to[from][to] <= FROM_TO_FAILING && !gives_check) {
       if (label <= SOURCE_THREATENED) {
         reduction = LMR_QUIET_REDUCTION;
         for (int k = 1; k <= LMR_QUIET_STEPS; k++)
           reduction += searched > sp.lmr_base + k * sp.lmr_step;
-        FromToHistory[from][to] = FROM_TO_REDUCED;
+        ThisSearcher.ordering.from_to[from][to] = FROM_TO_REDUCED;
       } else if (label == SOURCE_BAD_CAPTURE) {
         reduction = LMR_BAD_CAPTURE_REDUCTION;
       }
@@ -345,7 +344,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
     // 15.7 Take the move back; an aborted search unwinds from here.
     UnmakeMove(pos, move, undo);
-    if (root) TimeControl.first_root_move = 0;
+    if (root && IsMainSearcher()) TimeControl.first_root_move = 0;
     if (AbortSearch) return 0;
 
     // 15.8 Cut-off.
@@ -360,7 +359,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       if (score > alpha) {
         if (is_pv) {
           SetLine(pv, move, line);
-          if (root) PrintSearchInfo(score, pv);
+          if (root && IsMainSearcher()) PrintSearchInfo(score, pv);
         }
         alpha = score;
       }
@@ -396,14 +395,6 @@ void SetDefaultSearchParams() {
   sp.futility_step = 20;
   sp.futility_depth = 4;
   sp.bad_capture_margin = -BAD_CAPTURE_THRESHOLD;
-}
-
-void ClearOrderingTables() {
-  for (int from = 0; from < 64; from++)
-    for (int to = 0; to < 64; to++) FromToHistory[from][to] = FROM_TO_START;
-  for (int piece = 0; piece < 12; piece++)
-    for (int s = 0; s < 64; s++) HistoryTable[piece][s] = 0;
-  for (int ply = 0; ply < MAX_PLY - 2; ply++) KillerMoves[ply][0] = KillerMoves[ply][1] = 0;
 }
 
 int SearchPv(Position& pos, int ply, int alpha, int beta, int depth, Move last_move, Move* pv) {

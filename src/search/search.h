@@ -25,30 +25,8 @@ extern SearchParameters SearchParams;
 
 void SetDefaultSearchParams();
 
-// Move-ordering tables besides HistoryTable (search/movepicker.h): two killer
-// moves per ply, and a per from/to-square counter that falls for every move
-// tried and rises on cut-offs; only moves whose counter has fallen to 49 or
-// less are pruned late or reduced.
-extern Move KillerMoves[MAX_PLY][2];
-extern int FromToHistory[64][64];
-
-// Every FromToHistory entry at the start of each search.
-enum { FROM_TO_START = 100 };
-
-// The ordering tables as after start-up ("ucinewgame").
-void ClearOrderingTables();
-
 // Room for a line of moves from the root plus its terminating 0.
 enum { PV_SIZE = MAX_PLY + 1 };
-
-// Depth of the running iteration in depth units (4, 8, 12, ...). Input is not
-// polled while it is 4, so the first iteration always completes.
-extern int RootDepth;
-
-// The best line of the last search (first move best, second the expected
-// reply; empty when there was no legal move) and its root score.
-extern Move RootLine[PV_SIZE];
-extern int RootScore;
 
 // Whether the search prints its protocol lines (info, bestmove). Off for
 // bench, where only the node count matters.

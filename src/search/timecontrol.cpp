@@ -6,10 +6,10 @@
 
 #include "io/input.h"
 #include "io/text.h"
+#include "search/searcher.h"
 #include "settings/settings.h"
 
 TimeLimits TimeControl;
-uint32_t NodeCount = 0;
 int AbortSearch = 0;
 int Pondering = 0;
 int SearchReadsInput = 1;
@@ -93,7 +93,7 @@ void ComputeTimeBudget(int side_to_move) {
 
 unsigned long NodeRate(int elapsed_ms) {
   if (elapsed_ms <= 0) return 0;
-  uint64_t nodes = NodeCount;
+  uint64_t nodes = TotalNodes();
   // Past 10^8 nodes the rate is computed in tenths of seconds; the count times
   // 1000 would still fit in 64 bits, but this is the rate's defined rounding.
   if (nodes > 100000000 && elapsed_ms >= 100)
@@ -102,7 +102,7 @@ unsigned long NodeRate(int elapsed_ms) {
 }
 
 bool NodeBudgetSpent() {
-  return TimeControl.nodes_given && (long long)NodeCount >= (long long)TimeControl.nodes;
+  return TimeControl.nodes_given && (long long)TotalNodes() >= (long long)TimeControl.nodes;
 }
 
 void PollInput() {

@@ -29,7 +29,6 @@ struct TimeLimits {
 };
 
 extern TimeLimits TimeControl;
-extern uint32_t NodeCount;
 extern int AbortSearch;
 extern int Pondering;
 
@@ -56,7 +55,8 @@ void ResetTimeControl();
 // read as no time left. "infinite" has no clock stop.
 void ComputeTimeBudget(int side_to_move);
 
-// Node rate for the progress lines, from NodeCount and the time since start.
+// Node rate for the progress lines, from the node total of every searcher
+// and the time since start.
 unsigned long NodeRate(int elapsed_ms);
 
 // True once the node budget of the go command is used up.

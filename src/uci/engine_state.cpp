@@ -6,6 +6,7 @@
 #include "io/clock.h"
 #include "search/learning.h"
 #include "search/search.h"
+#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -15,12 +16,10 @@ void ResetEngineState(int hash_mb) {
   SetDefaultSettings();
   SetDefaultWeights();
   SetDefaultSearchParams();
-  ClearOrderingTables();
+  ResetSearchers();
   ResetTimeControl();
   AbortSearch = 0;
   Pondering = 0;
-  NodeCount = 0;
-  RootDepth = DEPTH_UNIT;
   SearchReporting = 1;
   SearchReadsInput = 1;
   BookClock = ClockMs;

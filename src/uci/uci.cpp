@@ -12,6 +12,7 @@
 #include "search/learning.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -146,8 +147,8 @@ void InitEngine() {
   ResetTimeControl();
   // 2. User mode and combo lists.
   ReadConfigFile("tarvik.ini");
-  // 3. Empty move-ordering tables.
-  ClearOrderingTables();
+  // 3. The searchers' records, with empty move-ordering tables.
+  ResetSearchers();
   // 4. Learned scores.
   LoadLearnFile("lrn.dat");
   // 5. Note the clock.
@@ -185,7 +186,7 @@ bool HandleCommandLine(char* line) {
   } else if (std::strcmp(command, "position") == 0) {
     PositionCommand(GamePosition, rest);
   } else if (std::strcmp(command, "ucinewgame") == 0) {
-    ClearOrderingTables();
+    ClearAllOrderingTables();
   } else if (std::strcmp(command, "go") == 0) {
     GoCommand(rest);
   } else if (std::strcmp(command, "step") == 0) {

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "book/book_fixture.h"
 #include "search/search.h"
+#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -156,8 +157,8 @@ TEST_F(LearningFixture, SearchTakesExtremeLearnedScoresTwoPliesDown) {
   const std::string out = SearchThreePlies(start);
   Options.position_learning = 0;
   EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
-  EXPECT_GE(RootScore, -SCORE_MATE);
-  EXPECT_LE(RootScore, SCORE_MATE);
+  EXPECT_GE(MainSearcher().root_score, -SCORE_MATE);
+  EXPECT_LE(MainSearcher().root_score, SCORE_MATE);
 }
 
 // Learning is off only while the strength is really limited: the top level
@@ -182,7 +183,7 @@ TEST_F(LearningFixture, OnlyAWeakenedSearchIgnoresLearning) {
     Options.uci_elo = c.elo;
     SearchThreePlies(start);
     Options = saved;
-    EXPECT_EQ(RootScore == 1234, c.learns) << RootScore;
+    EXPECT_EQ(MainSearcher().root_score == 1234, c.learns) << MainSearcher().root_score;
     EXPECT_EQ(LearnTable.count > seeded, c.learns) << "root scores recorded";
   }
 }

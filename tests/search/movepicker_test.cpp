@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "eval/weights.h"
 #include "search/search.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -231,8 +232,8 @@ TEST_F(MovePickerTest, ThreatenedPieceMovesFirstToSafeSquares) {
   // The knight on d4 is "threatened"; c6 is covered by the pawn on b7.
   SetPosition("4k3/1p6/8/8/3N4/8/8/4K3 w - - 0 1");
   const int wn = MakePiece(WHITE, KNIGHT);
-  HistoryTable[wn][42] = 9000;  // c6
-  HistoryTable[wn][17] = 100;   // b3
+  MainSearcher().ordering.history[wn][42] = 9000;  // c6
+  MainSearcher().ordering.history[wn][17] = 100;   // b3
   std::vector<Picked> list = Drain(0, 0, 0, 27);
   std::vector<std::string> knight;
   for (const Picked& p : list) {
@@ -255,20 +256,20 @@ TEST_F(MovePickerTest, HistoryPast32768HalvesTheTable) {
   const int wn = MakePiece(WHITE, KNIGHT), wk = MakePiece(WHITE, KING);
   const int bq = MakePiece(BLACK, QUEEN);
 
-  HistoryTable[wn][17] = 32768;  // d4b3: not yet past the limit
-  HistoryTable[bq][0] = 1001;
+  MainSearcher().ordering.history[wn][17] = 32768;  // d4b3: not yet past the limit
+  MainSearcher().ordering.history[bq][0] = 1001;
   Drain();
-  EXPECT_EQ(HistoryTable[bq][0], 1001);
-  EXPECT_EQ(HistoryTable[wn][17], 32768);
+  EXPECT_EQ(MainSearcher().ordering.history[bq][0], 1001);
+  EXPECT_EQ(MainSearcher().ordering.history[wn][17], 32768);
 
-  HistoryTable[wn][10] = 20000;  // d4c2, scored before d4b3
-  HistoryTable[wn][17] = 32769;  // d4b3
-  HistoryTable[wk][3] = 30000;   // e1d1, scored after the halving
+  MainSearcher().ordering.history[wn][10] = 20000;  // d4c2, scored before d4b3
+  MainSearcher().ordering.history[wn][17] = 32769;  // d4b3
+  MainSearcher().ordering.history[wk][3] = 30000;   // e1d1, scored after the halving
   std::vector<Picked> list = Drain();
-  EXPECT_EQ(HistoryTable[bq][0], 500);
-  EXPECT_EQ(HistoryTable[wn][17], 16384);
-  EXPECT_EQ(HistoryTable[wn][10], 10000);
-  EXPECT_EQ(HistoryTable[wk][3], 15000);
+  EXPECT_EQ(MainSearcher().ordering.history[bq][0], 500);
+  EXPECT_EQ(MainSearcher().ordering.history[wn][17], 16384);
+  EXPECT_EQ(MainSearcher().ordering.history[wn][10], 10000);
+  EXPECT_EQ(MainSearcher().ordering.history[wk][3], 15000);
   ASSERT_GE(list.size(), 3u);
   EXPECT_EQ(list[0].move, "d4b3");  // kept the value read before halving
   EXPECT_EQ(list[1].move, "d4c2");
@@ -284,19 +285,21 @@ TEST_F(MovePickerTest, UnorderedQuietsComeInGenerationOrder) {
   const Move hash = M("e1f1"), killer = M("d4f5");
   const int threatened = 27;  // d4
   auto set_history = [&] {
-    HistoryTable[wn][10] = 20000;  // d4c2
-    HistoryTable[wn][17] = 32769;  // d4b3: past the limit
-    HistoryTable[wk][3] = 30000;   // e1d1
+    MainSearcher().ordering.history[wn][10] = 20000;  // d4c2
+    MainSearcher().ordering.history[wn][17] = 32769;  // d4b3: past the limit
+    MainSearcher().ordering.history[wk][3] = 30000;   // e1d1
   };
   set_history();
   const std::vector<Picked> ordered = Drain(hash, killer, 0, threatened);
   int halved[12][64];
-  std::copy(&HistoryTable[0][0], &HistoryTable[0][0] + 12 * 64, &halved[0][0]);
+  std::copy(&MainSearcher().ordering.history[0][0],
+            &MainSearcher().ordering.history[0][0] + 12 * 64, &halved[0][0]);
 
-  ClearOrderingTables();
+  ClearOrderingTables(MainSearcher().ordering);
   set_history();
   const std::vector<Picked> unordered = Drain(hash, killer, 0, threatened, false);
-  EXPECT_TRUE(std::equal(&halved[0][0], &halved[0][0] + 12 * 64, &HistoryTable[0][0]));
+  EXPECT_TRUE(
+      std::equal(&halved[0][0], &halved[0][0] + 12 * 64, &MainSearcher().ordering.history[0][0]));
 
   Move quiets[MAX_MOVES];
   const int count = (int)(GenerateQuietMoves(pos_, quiets) - quiets);

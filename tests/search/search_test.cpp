@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -23,14 +24,14 @@ class SearchTest : public testing::Test {
   }
 
   // Cleared tables and the state a search starts from; the node routines do
-  // not poll while RootDepth is one ply.
+  // not poll while root_depth is one ply.
   void Fresh() {
     TransClear();
-    ClearOrderingTables();
+    ClearOrderingTables(MainSearcher().ordering);
     ResetTimeControl();
     AbortSearch = 0;
-    NodeCount = 0;
-    RootDepth = DEPTH_UNIT;
+    MainSearcher().nodes = 0;
+    MainSearcher().root_depth = DEPTH_UNIT;
   }
 
   void SetPosition(const char* fen) { ASSERT_TRUE(SetupFromFen(pos_, fen)) << fen; }
@@ -69,20 +70,20 @@ class SearchTest : public testing::Test {
 TEST_F(SearchTest, FindsMateInOne) {
   SetPosition("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
   IterateTo(3);
-  EXPECT_EQ(RootLine[0], TextToMove(pos_, "a1a8"));
-  EXPECT_EQ(RootScore, SCORE_MATE - 1);
+  EXPECT_EQ(MainSearcher().root_line[0], TextToMove(pos_, "a1a8"));
+  EXPECT_EQ(MainSearcher().root_score, SCORE_MATE - 1);
 }
 
 // The line of a mate in two ends in mate.
 TEST_F(SearchTest, FindsMateInTwo) {
   SetPosition("k7/8/2K5/8/8/8/8/7R w - - 0 1");
   IterateTo(5);
-  EXPECT_EQ(RootScore, SCORE_MATE - 3);
+  EXPECT_EQ(MainSearcher().root_score, SCORE_MATE - 3);
   Position p = pos_;
   int n = 0;
-  for (; RootLine[n] != 0; n++) {
+  for (; MainSearcher().root_line[n] != 0; n++) {
     UndoInfo undo;
-    MakeMove(p, RootLine[n], undo);
+    MakeMove(p, MainSearcher().root_line[n], undo);
   }
   EXPECT_EQ(n, 3);
   Move legal[MAX_MOVES];
@@ -144,7 +145,7 @@ TEST_F(SearchTest, FiftyMoveRuleBelowTheRootOnly) {
   SetPosition("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
   pos_.reversible_plies = 101;
   IterateTo(3);
-  EXPECT_TRUE(IsLegal(RootLine[0]));
+  EXPECT_TRUE(IsLegal(MainSearcher().root_line[0]));
 }
 
 // With less than a ply left, a node in check is still searched as a full
@@ -213,18 +214,18 @@ TEST_F(SearchTest, MaterialDraws) {
 TEST_F(SearchTest, DepthBelowOnePlyStillGivesAMove) {
   SetPosition(START_FEN);
   IterateTo(0);
-  EXPECT_TRUE(IsLegal(RootLine[0]));
+  EXPECT_TRUE(IsLegal(MainSearcher().root_line[0]));
   IterateTo(-5);
-  EXPECT_TRUE(IsLegal(RootLine[0]));
+  EXPECT_TRUE(IsLegal(MainSearcher().root_line[0]));
 }
 
 TEST_F(SearchTest, NoLegalMoveLeavesTheLineEmpty) {
   SetPosition("R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
   IterateTo(5);
-  EXPECT_EQ(RootLine[0], 0);
+  EXPECT_EQ(MainSearcher().root_line[0], 0);
   SetPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   IterateTo(5);
-  EXPECT_EQ(RootLine[0], 0);
+  EXPECT_EQ(MainSearcher().root_line[0], 0);
 }
 
 // In normal user mode the move is preceded by the level and style names.
@@ -253,7 +254,7 @@ TEST_F(SearchTest, PositionIsRestored) {
   EXPECT_EQ(std::memcmp(&before, &pos_, fixed_part), 0);
   for (int i = 0; i < pos_.history_len; i++)
     EXPECT_EQ(before.history_keys[i], pos_.history_keys[i]);
-  EXPECT_TRUE(IsLegal(RootLine[0]));
+  EXPECT_TRUE(IsLegal(MainSearcher().root_line[0]));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "search/search.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -106,10 +107,10 @@ TEST(TimeBudget, NodeRate) {
       {4000000000u, 2000, 2000000000},
   };
   for (const auto& c : cases) {
-    NodeCount = c.nodes;
+    MainSearcher().nodes = c.nodes;
     EXPECT_EQ(NodeRate(c.ms), c.rate) << c.nodes << " " << c.ms;
   }
-  NodeCount = 0;
+  MainSearcher().nodes = 0;
 }
 
 }  // namespace
