@@ -9,11 +9,33 @@
 #include "search/movepicker.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/search_internal.h"
 #include "search/searcher.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+
+int AspirationSearch(Position& pos, int previous) {
+  Searcher& me = ThisSearcher;
+  const int w = SearchParams.aspiration_window;
+  int alpha = previous - w, beta = previous + w;
+  int score = SearchPv(pos, 0, alpha, beta, me.root_depth, 0, me.root_line);
+  if (SearchAborted()) return score;
+  if (score >= beta || score <= alpha) {
+    if (score < previous && me.main) TimeControl.fail_low = 1;
+    if (score >= beta)
+      beta = previous + 3 * w;
+    else
+      alpha = previous - 3 * w;
+    score = SearchPv(pos, 0, alpha, beta, me.root_depth, 0, me.root_line);
+    if (SearchAborted()) return score;
+    if (score >= beta || score <= alpha)
+      score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, me.root_depth, 0, me.root_line);
+  }
+  return score;
+}
 
 void StartSearch() {
   TimeLimits& tc = TimeControl;
@@ -24,6 +46,7 @@ void StartSearch() {
   // 4. A new table date, the node counter and the clock.
   TransDate = (TransDate + 1) & 255;
   ThisSearcher.nodes.store(0, std::memory_order_relaxed);
+  ActiveSearchers.store(1);  // until the helpers start, with their counts zeroed
   AbortSearch = 0;
   tc.start_time = ClockMs();
 }
@@ -56,7 +79,11 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   ThisSearcher.root_depth = DEPTH_UNIT;
   if (depth_cap < DEPTH_UNIT || stopped_in_book) depth_cap = DEPTH_UNIT;
 
-  const int w = SearchParams.aspiration_window;
+  // 10a. Helper searchers (Threads above 1) search the same root beside
+  // this one, unless the strength is limited: the levels are calibrated on
+  // one thread.
+  if (!StrengthLimited() && legal > 0) StartHelpers(pos, (int)depth_cap);
+
   int previous = 0;
   // (The second test only keeps an absurd depth request from running the
   // iteration counter past the int range.)
@@ -65,25 +92,9 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
     // 11. Announce the iteration.
     if (Options.verbose) ReportIterationStart();
 
-    // 12. - 13. Aspiration window around the last score; widened once on
-    // the failing side, then opened fully.
-    int alpha = previous - w, beta = previous + w;
-    int score = SearchPv(pos, 0, alpha, beta, ThisSearcher.root_depth, 0, ThisSearcher.root_line);
-    if (AbortSearch) break;
-    if (score >= beta || score <= alpha) {
-      if (score < previous) tc.fail_low = 1;
-      if (score >= beta)
-        beta = previous + 3 * w;
-      else
-        alpha = previous - 3 * w;
-      score = SearchPv(pos, 0, alpha, beta, ThisSearcher.root_depth, 0, ThisSearcher.root_line);
-      if (AbortSearch) break;
-      if (score >= beta || score <= alpha) {
-        score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, ThisSearcher.root_depth, 0,
-                         ThisSearcher.root_line);
-        if (AbortSearch) break;
-      }
-    }
+    // 12. - 13. Aspiration window around the last score.
+    const int score = AspirationSearch(pos, previous);
+    if (SearchAborted()) break;
 
     // 14. Position learning keeps the root score of middlegame positions.
     // It stays on at full strength even with the limit switched on (UCI_Elo
@@ -108,9 +119,11 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   }
 
   // A ponder search that finished on its own waits for the interface, an
-  // infinite one for "stop".
-  if (Pondering && !AbortSearch) WaitWhilePondering();
-  if (tc.infinite && !AbortSearch) WaitForStop();
+  // infinite one for "stop" (the helpers search on meanwhile). Then the
+  // helpers stop, before the bestmove.
+  if (Pondering && !SearchAborted()) WaitWhilePondering();
+  if (tc.infinite && !SearchAborted()) WaitForStop();
+  StopHelpers();
 
   // 17. The bestmove line.
   StopEvalCache();
@@ -129,7 +142,7 @@ int VerificationSearch(Position& pos, int plies) {
   for (int ply = 1; ply <= plies; ply++) {
     ThisSearcher.root_depth = ply * DEPTH_UNIT;
     score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, ThisSearcher.root_depth, 0, line);
-    if (AbortSearch) break;
+    if (SearchAborted()) break;
   }
   return score;
 }

@@ -58,7 +58,7 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
     TransPrefetch(KeyAfterMove(pos, hash_move));
 
   // 3. An aborted search unwinds.
-  if (AbortSearch) return 0;
+  if (SearchAborted()) return 0;
 
   // 4. A repetition is a draw.
   if (pos.reversible_plies > 3 && IsRepetition(pos)) return 0;
@@ -109,7 +109,7 @@ int Quiesce(Position& pos, int ply, int alpha, int beta, Move* pv) {
     // 9.4 - 9.5 Search the capture; an aborted search unwinds.
     int score = -Quiesce(pos, ply + 1, -beta, -alpha, line);
     UnmakeMove(pos, move, undo);
-    if (AbortSearch) return 0;
+    if (SearchAborted()) return 0;
 
     // 9.6 Cut-off.
     if (score >= beta) {

@@ -104,6 +104,7 @@ inline int Child(Position& pos, int ply, int alpha, int beta, int depth, int is_
 int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int after_null,
          Move last_move, Move* pv, int in_check) {
   assert(alpha < beta);
+  OrderingTables& ordering = ThisSearcher.ordering;
   const bool root = ply == 0;
   const SearchParameters& sp = SearchParams;
 
@@ -121,7 +122,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
   // 4. Node accounting and the input poll.
   CountNodeAndPoll();
-  if (AbortSearch) return 0;
+  if (SearchAborted()) return 0;
 
   // 5. Repetition and the fifty-move rule. Neither applies at the root: the
   // root must always produce a move, even when the game could be claimed.
@@ -193,13 +194,13 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
         Move reply = TransMove(pos.key);
         if (reply != 0) threat = MoveTo(reply);
         UnmakeNullMove(pos, undo);
-        if (AbortSearch) return 0;
+        if (SearchAborted()) return 0;
         if (score >= beta) {
           bool holds = true;
           if (pos.material[side] < NULL_VERIFY_MATERIAL) {
             int verified = Search(pos, ply, alpha, beta, null_depth - NULL_VERIFY_REDUCTION, NOT_PV,
                                   NOT_AFTER_NULL, NO_MOVE, line);
-            if (AbortSearch) return 0;
+            if (SearchAborted()) return 0;
             if (verified < beta)
               holds = false;
             else
@@ -240,8 +241,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
   // 15. The move loop.
   MovePicker picker;
-  InitMovePicker(picker, pos, hash_move, ThisSearcher.ordering.killers[ply][0],
-                 ThisSearcher.ordering.killers[ply][1]);
+  InitMovePicker(picker, pos, hash_move, ordering.killers[ply][0], ordering.killers[ply][1]);
   int best = -SCORE_INFINITE;
   int searched = 0, skipped = 0;
   int label = 0;
@@ -280,7 +280,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
 
     // 15.3 The move counts as searched and as tried once more.
     const int from = MoveFrom(move), to = MoveTo(move);
-    ThisSearcher.ordering.from_to[from][to] -= FROM_TO_TRIED;
+    ordering.from_to[from][to] -= FROM_TO_TRIED;
     searched++;
     // Once a move is searched, a futile node skips every quiet move, in
     // whatever order they come.
@@ -297,8 +297,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     // made.
     const bool late_prune = !is_pv && depth <= sp.late_move_depth;
     if (late_prune && !in_check && searched > LMP_MIN_SEARCHED &&
-        (searched > LMP_MAX_SEARCHED ||
-         ThisSearcher.ordering.from_to[from][to] <= FROM_TO_FAILING) &&
+        (searched > LMP_MAX_SEARCHED || ordering.from_to[from][to] <= FROM_TO_FAILING) &&
         !(made ? SideInCheck(pos) : GivesCheck(pos, move))) {
       if (made) UnmakeMove(pos, move, undo);
       continue;
@@ -310,12 +309,12 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     const int gives_check = SideInCheck(pos);
     int reduction = 0;
     if (!is_pv && !late_prune && sp.late_moves && searched > sp.lmr_base && !in_check &&
-        ThisSearcher.ordering.from_to[from][to] <= FROM_TO_FAILING && !gives_check) {
+        ordering.from_to[from][to] <= FROM_TO_FAILING && !gives_check) {
       if (label <= SOURCE_THREATENED) {
         reduction = LMR_QUIET_REDUCTION;
         for (int k = 1; k <= LMR_QUIET_STEPS; k++)
           reduction += searched > sp.lmr_base + k * sp.lmr_step;
-        ThisSearcher.ordering.from_to[from][to] = FROM_TO_REDUCED;
+        ordering.from_to[from][to] = FROM_TO_REDUCED;
       } else if (label == SOURCE_BAD_CAPTURE) {
         reduction = LMR_BAD_CAPTURE_REDUCTION;
       }
@@ -338,14 +337,14 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
         score =
             -Child(pos, ply + 1, -alpha - 1, -alpha, new_depth, NOT_PV, move, line, gives_check);
       }
-      if (!AbortSearch && score > alpha && score < beta)
+      if (!SearchAborted() && score > alpha && score < beta)
         score = -Child(pos, ply + 1, -beta, -alpha, new_depth, ON_PV, move, line, gives_check);
     }
 
     // 15.7 Take the move back; an aborted search unwinds from here.
     UnmakeMove(pos, move, undo);
     if (root && IsMainSearcher()) TimeControl.first_root_move = 0;
-    if (AbortSearch) return 0;
+    if (SearchAborted()) return 0;
 
     // 15.8 Cut-off.
     if (score >= beta) {

@@ -12,6 +12,12 @@
 // counter; in the main searcher, prints the progress line every 500000 nodes
 // when Verbose is on, and polls the input every 4096 nodes, though never in
 // the first iteration (root_depth DEPTH_UNIT), which must always complete.
+// One root iteration of the running searcher at its root_depth: an
+// aspiration window around the previous score, widened once on the failing
+// side, then opened fully. The main searcher notes a fail low for the clock.
+// The line goes to the searcher's root_line.
+int AspirationSearch(Position& pos, int previous);
+
 inline void CountNodeAndPoll() {
   Searcher& me = ThisSearcher;
   const uint64_t n = me.nodes.load(std::memory_order_relaxed) + 1;

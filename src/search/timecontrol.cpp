@@ -10,7 +10,7 @@
 #include "settings/settings.h"
 
 TimeLimits TimeControl;
-int AbortSearch = 0;
+std::atomic<int> AbortSearch(0);
 int Pondering = 0;
 int SearchReadsInput = 1;
 
@@ -151,11 +151,11 @@ void HoldWhile(bool (*waiting)()) {
 }
 
 bool PonderingUnstopped() {
-  return Pondering && !AbortSearch;
+  return Pondering && !SearchAborted();
 }
 
 bool Unstopped() {
-  return !AbortSearch;
+  return !SearchAborted();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and clock poll that interrupts a running search.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
@@ -29,7 +30,15 @@ struct TimeLimits {
 };
 
 extern TimeLimits TimeControl;
-extern int AbortSearch;
+// Raised by "stop", the clock or the node budget (and at the end of a
+// search, for the helpers); read by every searcher thread.
+extern std::atomic<int> AbortSearch;
+
+// Whether the flag is up. A relaxed read: the search asks in every node, and
+// a searcher that sees the flag a little late only searches a little longer.
+inline bool SearchAborted() {
+  return AbortSearch.load(std::memory_order_relaxed) != 0;
+}
 extern int Pondering;
 
 // Whether PollInput reads standard input. Off for searches that must not

@@ -7,6 +7,7 @@
 #include "search/learning.h"
 #include "search/search.h"
 #include "search/searcher.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -16,6 +17,7 @@ void ResetEngineState(int hash_mb) {
   SetDefaultSettings();
   SetDefaultWeights();
   SetDefaultSearchParams();
+  SetSearchThreads(1);
   ResetSearchers();
   ResetTimeControl();
   AbortSearch = 0;

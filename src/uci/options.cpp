@@ -9,6 +9,7 @@
 #include "eval/weights.h"
 #include "io/text.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "settings/settings.h"
 #include "uci/personality.h"
@@ -35,6 +36,7 @@ int BoundedSpinValue(const char* value) {
 
 void SetElo(const char* value);
 void SetHashSize(const char* value);
+void SetThreads(const char* value);
 void ClearHash(const char* value);
 void SetStrengthLevel(const char* value);
 void SetStyle(const char* value);
@@ -86,6 +88,7 @@ const EngineOption OPTION_TABLE[] = {
      nullptr},
     {"Hash", OPTION_SPIN, IN_BOTH, nullptr, 1, TRANS_MAX_MB, SetHashSize, nullptr, "16"},
     {"Clear Hash", OPTION_BUTTON, IN_BOTH, nullptr, 0, 0, ClearHash, nullptr, nullptr},
+    {"Threads", OPTION_SPIN, IN_BOTH, nullptr, 1, MAX_SEARCH_THREADS, SetThreads, nullptr, "1"},
     // Interfaces send "go ponder" only to engines that offer Ponder; the
     // search ponders whenever it is told to, so the value changes nothing.
     {"Ponder", OPTION_CHECK, IN_BOTH, &Options.ponder, 0, 0, nullptr, nullptr, nullptr},
@@ -122,6 +125,12 @@ void SetElo(const char* value) {
 // interface's "isready" is answered, and the size it got is said: held to
 // the option's range, rounded down to a power of two, or smaller still when
 // the memory was not there.
+// Starts or ends helper threads now, between searches, so that a go pays
+// nothing for them.
+void SetThreads(const char* value) {
+  SetSearchThreads(ParseNumber(value));
+}
+
 void SetHashSize(const char* value) {
   const int asked = ParseNumber(value);
   const int wanted = asked < 1 ? 1 : asked > TRANS_MAX_MB ? TRANS_MAX_MB : asked;

@@ -79,7 +79,7 @@ void PlayGo(Position& pos) {
       return;
     }
     // A "stop" during the book's verification searches still gets a move.
-    stopped_in_book = AbortSearch != 0;
+    stopped_in_book = SearchAborted();
     AbortSearch = 0;
   }
   SearchRoot(pos, stopped_in_book);

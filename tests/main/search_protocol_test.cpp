@@ -319,7 +319,8 @@ TEST(SearchProtocol, HashSaysTheSizeItGot) {
 }
 
 TEST(SearchProtocol, HashSaysWhenTheMemoryWasNotThere) {
-  if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+  if (UNDER_ASAN || UNDER_TSAN)
+    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
 #ifdef TARVIK_EMULATOR
   GTEST_SKIP() << "the emulator reserves the guest's address space itself";
 #endif

@@ -307,7 +307,8 @@ bool TableWorks() {
 }
 
 TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
-  if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+  if (UNDER_ASAN || UNDER_TSAN)
+    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
 #ifdef TARVIK_EMULATOR
   GTEST_SKIP() << "the emulator reserves the guest's address space itself";
 #endif
@@ -322,7 +323,8 @@ TEST_F(TransTableTest, TooLargeASizeFallsBackToASmallerOne) {
 }
 
 TEST_F(TransTableTest, NoMemoryAtAllKeepsTheOldTable) {
-  if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+  if (UNDER_ASAN || UNDER_TSAN)
+    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
 #ifdef TARVIK_EMULATOR
   GTEST_SKIP() << "the emulator reserves the guest's address space itself";
 #endif

@@ -36,4 +36,5 @@ inline constexpr char kEveryModeOptions[] =
     "option name PositionLearning type check default false\n"
     "option name Hash type spin default 16 min 1 max 4096\n"
     "option name Clear Hash type button\n"
+    "option name Threads type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n";
