@@ -2,7 +2,7 @@
 # How the search scales with threads, beside other engines, in one run:
 #
 #   tools/threads_bench.sh [-t "1 2 4 8"] [-m MOVETIME_MS] [-d DEPTH] [-H HASH_MB]
-#                          [TARVIK [OTHER...]]
+#                          [-s SUITE_MS] [TARVIK [OTHER...]]
 #
 # For each engine (tarvik, default build/tarvik, then OTHER..., default
 # Debian's /usr/games/stockfish and /usr/games/ethereal-chess where present)
@@ -10,7 +10,9 @@
 #   - nodes per second: "go movetime MOVETIME_MS" (default 1000) from each
 #     position of tools/timing_positions.txt;
 #   - for tarvik, time to depth: "go depth DEPTH" (default 14) from each
-#     position, the total wall time.
+#     position, the total wall time;
+#   - for tarvik, the mate-finding suite tools/mate_suite.txt at 1 and 4
+#     threads: how many it solves with "go movetime SUITE_MS" (default 200).
 # The runs take turns engine by engine within each thread count, so that a
 # change in the machine's load falls on all. Prints a table: nodes per
 # second and its ratio to the engine's one-thread rate, then tarvik's time to
@@ -21,12 +23,14 @@ threads="1 2 4 8"
 movetime=1000
 depth=14
 hash=64
-while getopts "t:m:d:H:" opt; do
+suite_ms=200
+while getopts "t:m:d:H:s:" opt; do
   case $opt in
     t) threads=$OPTARG ;;
     m) movetime=$OPTARG ;;
     d) depth=$OPTARG ;;
     H) hash=$OPTARG ;;
+    s) suite_ms=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
@@ -50,12 +54,12 @@ trap 'rm -rf "$work"' EXIT
 field() { awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'; }
 
 run() {  # engine-path name threads go...
-  local path=$1 name=$2 n=$3
+  local path=$1 name=$2 n=$3 fens=${FENS:-$positions}
   shift 3
   local extra=()
   [ "$name" = tarvik ] && extra=(--cwd "$work" --opt Book=none)
   "$ucibench" --engine "$path" --name "$name" "${extra[@]}" --opt "Threads=$n" \
-    --opt "Hash=$hash" --fens "$positions" --go "$*" | grep '^summary'
+    --opt "Hash=$hash" --fens "$fens" --go "$*" | grep '^summary'
 }
 
 echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), Hash $hash"
@@ -78,6 +82,12 @@ for n in $threads; do
   echo "threads $n depth $depth $line"
 done
 
+for n in 1 4; do
+  line=$(FENS=$here/mate_suite.txt run "$tarvik" tarvik "$n" movetime "$suite_ms")
+  rate[suite,$n]=$(sed -n 's/.* solved \([0-9]* of [0-9]*\).*/\1/p' <<<"$line")
+  echo "threads $n mate suite $line"
+done
+
 echo
 printf '%-16s' engine
 for n in $threads; do printf '%14s' "T$n nps"; done
@@ -98,3 +108,5 @@ done
 printf '\ntarvik, time to depth %s over the positions (ms):' "$depth"
 for n in $threads; do printf '  T%s %s' "$n" "${rate[depth,$n]}"; done
 echo
+printf 'tarvik, mate suite at %s ms a position: T1 solved %s, T4 solved %s\n' "$suite_ms" \
+  "${rate[suite,1]}" "${rate[suite,4]}"

@@ -7,11 +7,15 @@
 // Usage: ucibench --engine PATH [--name NAME] [--cwd DIR] [--opt NAME=VALUE]...
 //                 --fens FILE [--go "movetime 1000"] [--timeout-ms N]
 //
-// FILE holds one FEN a line (blank lines and lines from '#' are skipped).
+// FILE holds one FEN a line (blank lines and lines from '#' are skipped). A
+// line may end in "; mate N" (a mate-finding suite): the position counts as
+// solved when the engine's last score is a mate in N moves or fewer.
 // Prints a line per position and a summary:
 //   pos 3 wall_ms 1001 newgame_ms 0 depth 12 nodes 2999123 nps 2996127 bestmove e2e4
+//       score cp 31 [solved 1]
 //   summary NAME ready_ms 12 positions 10 max_wall_ms 1003 mean_wall_ms 1001
 //           max_newgame_ms 1 nodes 29991230 nps 2996127 max_depth 14 min_depth 11
+//           [solved 7 of 10]
 // nps in the summary is all nodes over all the go commands' wall time, the
 // same measure for every engine. Exits 1 when the engine fails or is late
 // past the timeout.
@@ -79,21 +83,34 @@ Settings ParseArguments(int argc, char** argv) {
   return s;
 }
 
-std::vector<std::string> ReadFens(const std::string& path) {
+// A position of the file, and the mate it should find (0: none asked).
+struct Case {
+  std::string fen;
+  int mate = 0;
+};
+
+std::vector<Case> ReadFens(const std::string& path) {
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "ucibench: cannot read %s\n", path.c_str());
     std::exit(2);
   }
-  std::vector<std::string> fens;
+  std::vector<Case> cases;
   std::string line;
   while (std::getline(in, line)) {
     const size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == '#') continue;
+    Case c;
+    const size_t semicolon = line.find(';');
+    if (semicolon != std::string::npos) {
+      std::sscanf(line.c_str() + semicolon + 1, " mate %d", &c.mate);
+      line.erase(semicolon);
+    }
     const size_t end = line.find_last_not_of(" \t\r");
-    fens.push_back(line.substr(start, end - start + 1));
+    c.fen = line.substr(start, end - start + 1);
+    cases.push_back(c);
   }
-  return fens;
+  return cases;
 }
 
 // The engine and the lines it has written but that were not yet asked for.
@@ -129,20 +146,31 @@ std::string NextLine(Engine& e, int64_t deadline) {
   return e.lines[e.next++];
 }
 
+// What the info lines of a search said last: depth, nodes and the score
+// ("cp" or "mate" and its value).
+struct InfoFields {
+  int64_t depth = 0, nodes = 0;
+  std::string score_kind;
+  int score = 0;
+};
+
 // Reads until a line that is word or starts with "word "; returns it.
-std::string WaitFor(Engine& e, const std::string& word, int timeout_ms, int64_t* info_fields) {
+std::string WaitFor(Engine& e, const std::string& word, int timeout_ms, InfoFields* info) {
   const int64_t deadline = MonotonicMs() + timeout_ms;
   for (;;) {
     const std::string line = NextLine(e, deadline);
     if (line == word || line.compare(0, word.size() + 1, word + " ") == 0) return line;
-    if (info_fields == nullptr || line.compare(0, 5, "info ") != 0) continue;
-    // The last depth and node count any info line gave.
+    if (info == nullptr || line.compare(0, 5, "info ") != 0) continue;
+    // The last depth, node count and score any info line gave (a bound is
+    // not the score).
     std::istringstream words(line);
     std::string w;
     while (words >> w) {
-      if (w == "depth") words >> info_fields[0];
-      if (w == "nodes") words >> info_fields[1];
-      if (w == "string") break;
+      if (w == "depth") words >> info->depth;
+      if (w == "nodes") words >> info->nodes;
+      if (w == "score" && line.find("bound") == std::string::npos)
+        words >> info->score_kind >> info->score;
+      if (w == "string" || w == "pv") break;
     }
   }
 }
@@ -157,7 +185,7 @@ std::string SetOptionLine(const std::string& option) {
 
 int main(int argc, char** argv) {
   const Settings s = ParseArguments(argc, argv);
-  const std::vector<std::string> fens = ReadFens(s.fens_path);
+  const std::vector<Case> fens = ReadFens(s.fens_path);
   if (fens.empty()) Fail("no positions in " + s.fens_path);
 
   Engine e;
@@ -176,32 +204,41 @@ int main(int argc, char** argv) {
 
   int64_t total_wall = 0, total_nodes = 0, max_wall = 0, max_newgame = 0;
   int64_t max_depth = 0, min_depth = 1 << 30;
+  int asked = 0, solved = 0;
   for (size_t i = 0; i < fens.size(); i++) {
     const int64_t newgame_start = MonotonicMs();
     Send(e, "ucinewgame");
     Send(e, "isready");
     WaitFor(e, "readyok", s.timeout_ms, nullptr);
     const int64_t newgame_ms = MonotonicMs() - newgame_start;
-    Send(e, "position fen " + fens[i]);
-    int64_t info[2] = {0, 0};  // depth, nodes
+    Send(e, "position fen " + fens[i].fen);
+    InfoFields info;
     const int64_t go_start = MonotonicMs();
     Send(e, "go " + s.go);
-    const std::string best = WaitFor(e, "bestmove", s.timeout_ms, info);
+    const std::string best = WaitFor(e, "bestmove", s.timeout_ms, &info);
     const int64_t wall = MonotonicMs() - go_start;
-    const int64_t nps = wall > 0 ? info[1] * 1000 / wall : 0;
+    const int64_t nps = wall > 0 ? info.nodes * 1000 / wall : 0;
     std::istringstream words(best);
     std::string word, move;
     words >> word >> move;
-    std::printf("pos %zu wall_ms %lld newgame_ms %lld depth %lld nodes %lld nps %lld bestmove %s\n",
-                i + 1, (long long)wall, (long long)newgame_ms, (long long)info[0],
-                (long long)info[1], (long long)nps, move.c_str());
+    std::printf("pos %zu wall_ms %lld newgame_ms %lld depth %lld nodes %lld nps %lld bestmove %s",
+                i + 1, (long long)wall, (long long)newgame_ms, (long long)info.depth,
+                (long long)info.nodes, (long long)nps, move.c_str());
+    if (!info.score_kind.empty()) std::printf(" score %s %d", info.score_kind.c_str(), info.score);
+    if (fens[i].mate > 0) {
+      const bool found = info.score_kind == "mate" && info.score > 0 && info.score <= fens[i].mate;
+      asked++;
+      solved += found;
+      std::printf(" solved %d", found ? 1 : 0);
+    }
+    std::printf("\n");
     std::fflush(stdout);
     total_wall += wall;
-    total_nodes += info[1];
+    total_nodes += info.nodes;
     if (wall > max_wall) max_wall = wall;
     if (newgame_ms > max_newgame) max_newgame = newgame_ms;
-    if (info[0] > max_depth) max_depth = info[0];
-    if (info[0] < min_depth) min_depth = info[0];
+    if (info.depth > max_depth) max_depth = info.depth;
+    if (info.depth < min_depth) min_depth = info.depth;
   }
   Send(e, "quit");
   gamerunner::ReleaseEngine(e.child, MonotonicMs() + 5000);
@@ -210,10 +247,12 @@ int main(int argc, char** argv) {
   const int64_t n = (int64_t)fens.size();
   std::printf(
       "summary %s ready_ms %lld positions %lld max_wall_ms %lld mean_wall_ms %lld "
-      "max_newgame_ms %lld nodes %lld nps %lld max_depth %lld min_depth %lld\n",
+      "max_newgame_ms %lld nodes %lld nps %lld max_depth %lld min_depth %lld",
       s.engine.name.c_str(), (long long)ready_ms, (long long)n, (long long)max_wall,
       (long long)(total_wall / n), (long long)max_newgame, (long long)total_nodes,
       (long long)(total_wall > 0 ? total_nodes * 1000 / total_wall : 0), (long long)max_depth,
       (long long)min_depth);
+  if (asked > 0) std::printf(" solved %d of %d", solved, asked);
+  std::printf("\n");
   return 0;
 }
