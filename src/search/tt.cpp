@@ -125,8 +125,12 @@ bool TransProbe(uint64_t key, int alpha, int beta, int depth, int ply, Move* mov
   if (d.depth < depth) return false;
   int s = ScoreFromTable(d.score, ply);
   if (((d.bound & BOUND_UPPER) && s <= alpha) || ((d.bound & BOUND_LOWER) && s >= beta)) {
-    d.date = (uint16_t)TransDate;
-    WriteEntry(e, key, d);
+    // Only a changed date is written: other threads read this entry too,
+    // and a write to it takes the cache line away from all of them.
+    if (d.date != (uint16_t)TransDate) {
+      d.date = (uint16_t)TransDate;
+      WriteEntry(e, key, d);
+    }
     *score = s;
     return true;
   }
