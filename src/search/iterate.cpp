@@ -82,7 +82,10 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   // 10a. Helper searchers (Threads above 1) search the same root beside
   // this one, unless the strength is limited: the levels are calibrated on
   // one thread.
-  if (!StrengthLimited() && legal > 0) StartHelpers(pos, (int)depth_cap);
+  // (The cap is held in the int range first, as the loop below holds its
+  // depth: an absurd go depth must not wrap round to a negative cap.)
+  if (!StrengthLimited() && legal > 0)
+    StartHelpers(pos, (int)(depth_cap < INT_MAX - DEPTH_UNIT ? depth_cap : INT_MAX - DEPTH_UNIT));
 
   int previous = 0;
   // (The second test only keeps an absurd depth request from running the

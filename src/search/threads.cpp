@@ -1,6 +1,5 @@
 #include "search/threads.h"
 
-#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -147,7 +146,7 @@ void StartHelpers(const Position& root, int depth_cap) {
   {
     std::lock_guard<std::mutex> hold(Lock);
     Root = root;
-    RootDepthCap = depth_cap < INT_MAX - DEPTH_UNIT ? depth_cap : INT_MAX - DEPTH_UNIT;
+    RootDepthCap = depth_cap;
     Searching = ThreadCount - 1;
     Generation++;
   }

@@ -98,6 +98,20 @@ TEST(ThreadsProtocol, NodeLimitCountsEverySearcher) {
   EXPECT_EQ(StopEngine(e), 0);
 }
 
+// An absurd depth limit still lets the helpers search: the search runs on
+// until "stop" and gives a move.
+TEST(ThreadsProtocol, HugeDepthLimitWithHelpers) {
+  EngineProcess e;
+  StartFourThreads(e);
+  SendLine(e, "go depth 2147483647");
+  std::string line, best, info;
+  ASSERT_TRUE(WaitForPrefix(e, "info depth", line, 20000));
+  SendLine(e, "stop");
+  ASSERT_TRUE(ReadToBestmove(e, best, info, 10000));
+  EXPECT_TRUE(std::regex_match(best, kBestmove)) << best;
+  EXPECT_EQ(StopEngine(e), 0);
+}
+
 // quit during a four-thread search stops and joins the helpers, and the
 // program exits cleanly.
 TEST(ThreadsProtocol, QuitDuringAFourThreadSearchExitsCleanly) {
