@@ -17,25 +17,101 @@
 #include "search/tt.h"
 #include "settings/settings.h"
 
-int AspirationSearch(Position& pos, int previous) {
+int AspirationSearch(Position& pos, int previous, Move* line) {
   Searcher& me = ThisSearcher;
   const int w = SearchParams.aspiration_window;
   int alpha = previous - w, beta = previous + w;
-  int score = SearchPv(pos, 0, alpha, beta, me.root_depth, 0, me.root_line);
+  int score = SearchPv(pos, 0, alpha, beta, me.root_depth, 0, line);
   if (SearchAborted()) return score;
   if (score >= beta || score <= alpha) {
-    if (score < previous && me.main) TimeControl.fail_low = 1;
+    if (score < previous && me.main && me.pv_index == 0) TimeControl.fail_low = 1;
     if (score >= beta)
       beta = previous + 3 * w;
     else
       alpha = previous - 3 * w;
-    score = SearchPv(pos, 0, alpha, beta, me.root_depth, 0, me.root_line);
+    score = SearchPv(pos, 0, alpha, beta, me.root_depth, 0, line);
     if (SearchAborted()) return score;
     if (score >= beta || score <= alpha)
-      score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, me.root_depth, 0, me.root_line);
+      score = SearchPv(pos, 0, -SCORE_INFINITE, SCORE_INFINITE, me.root_depth, 0, line);
   }
   return score;
 }
+
+namespace {
+
+// One line of a several-line search: its moves and its score.
+struct RootLine {
+  Move moves[PV_SIZE];
+  int score;
+};
+
+void CopyLine(Move* to, const Move* from) {
+  int i = 0;
+  while (i < PV_SIZE - 1 && from[i] != 0) {
+    to[i] = from[i];
+    i++;
+  }
+  to[i] = 0;
+}
+
+// The number of lines to search, 0 for the single line without numbers:
+// MultiPV when it is above 1, but never more than the root moves the go
+// command allows; none when the strength is limited (the levels are
+// calibrated on one line).
+int LinesToSearch(const Position& pos) {
+  const int asked = Options.multipv > MAX_MULTIPV ? MAX_MULTIPV : Options.multipv;
+  if (asked <= 1 || StrengthLimited()) return 0;
+  Move moves[MAX_MOVES];
+  const int legal = PickLegalMoves(pos, moves, MAX_MOVES, IsAllowedRootMove);
+  return legal < asked ? legal : asked;
+}
+
+// One iteration of a several-line search: the best line, then the best
+// among the root moves not yet chosen, and so on for count lines, each with
+// an aspiration window around its own score of the last iteration. The
+// lines that finished are sorted best first into lines and printed with
+// their numbers, and the first becomes the root line; a line that a stop
+// cuts short is neither printed nor kept. Returns the number that finished.
+int SearchLines(Position& pos, int count, RootLine* lines) {
+  Searcher& me = ThisSearcher;
+  RootLine found[MAX_MULTIPV];
+  int done = 0;
+  for (int i = 0; i < count; i++) {
+    me.pv_index = i;
+    Move* line = i == 0 ? me.root_line : found[i].moves;
+    // The line starts from its own last iteration, unless an earlier line of
+    // this one has taken its first move.
+    if (i > 0) {
+      CopyLine(line, lines[i].moves);
+      if (IsExcludedRootMove(me, line[0])) line[0] = 0;
+    }
+    const int score = AspirationSearch(pos, lines[i].score, line);
+    if (SearchAborted()) break;
+    if (i == 0) CopyLine(found[0].moves, me.root_line);
+    found[i].score = score;
+    me.root_excluded[i] = found[i].moves[0];
+    done++;
+  }
+  me.pv_index = 0;
+  // Sorted by score, an earlier line first among equals.
+  for (int i = 1; i < done; i++) {
+    const RootLine held = found[i];
+    int j = i;
+    while (j > 0 && found[j - 1].score < held.score) {
+      found[j] = found[j - 1];
+      j--;
+    }
+    found[j] = held;
+  }
+  for (int i = 0; i < done; i++) {
+    PrintSearchInfo(found[i].score, found[i].moves, i + 1);
+    lines[i] = found[i];
+  }
+  if (done > 0) CopyLine(me.root_line, found[0].moves);
+  return done;
+}
+
+}  // namespace
 
 void StartSearch() {
   TimeLimits& tc = TimeControl;
@@ -49,6 +125,8 @@ void StartSearch() {
   ActiveSearchers.store(1);  // until the helpers start, with their counts zeroed
   AbortSearch = 0;
   tc.start_time = ClockMs();
+  ThisSearcher.current_move = ThisSearcher.announced_move = 0;
+  ThisSearcher.last_progress = tc.start_time;
 }
 
 void SearchRoot(Position& pos, bool stopped_in_book) {
@@ -87,6 +165,17 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   if (!StrengthLimited() && legal > 0)
     StartHelpers(pos, (int)(depth_cap < INT_MAX - DEPTH_UNIT ? depth_cap : INT_MAX - DEPTH_UNIT));
 
+  // 10b. MultiPV above 1: the numbered lines to show, each with a score of
+  // 0 before the first iteration, as the single line has.
+  Searcher& me = ThisSearcher;
+  me.multipv = legal > 0 ? LinesToSearch(pos) : 0;
+  me.pv_index = 0;
+  RootLine lines[MAX_MULTIPV];
+  for (int i = 0; i < me.multipv; i++) {
+    lines[i].moves[0] = 0;
+    lines[i].score = 0;
+  }
+
   int previous = 0;
   // (The second test only keeps an absurd depth request from running the
   // iteration counter past the int range.)
@@ -96,7 +185,15 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
     if (Options.verbose) ReportIterationStart();
 
     // 12. - 13. Aspiration window around the last score.
-    const int score = AspirationSearch(pos, previous);
+    // With several lines, each has its own window and score, and the first
+    // line's is the iteration's.
+    int score;
+    if (me.multipv > 0) {
+      SearchLines(pos, me.multipv, lines);
+      score = lines[0].score;
+    } else {
+      score = AspirationSearch(pos, previous, me.root_line);
+    }
     if (SearchAborted()) break;
 
     // 14. Position learning keeps the root score of middlegame positions.
@@ -128,8 +225,10 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   if (tc.infinite && !SearchAborted()) WaitForStop();
   StopHelpers();
 
-  // 17. The bestmove line.
+  // 17. The bestmove line, after the score of a position without a legal
+  // move.
   StopEvalCache();
+  if (legal == 0) ReportNoLegalMove(SideInCheck(pos));
   ReportBestMove(pos, ThisSearcher.root_line);
 }
 

@@ -7,6 +7,7 @@
 #include "search/search.h"
 #include "search/searcher.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 #include "settings/settings.h"
 
 int SearchReporting = 1;
@@ -19,7 +20,7 @@ inline int ElapsedMs() {
 
 }  // namespace
 
-void PrintSearchInfo(int score, const Move* pv) {
+void PrintSearchInfo(int score, const Move* pv, int multipv) {
   if (!SearchReporting) return;
   // Six characters per move: up to five of text and the blank after it.
   char text[PV_SIZE * 6 + 1];
@@ -37,9 +38,34 @@ void PrintSearchInfo(int score, const Move* pv) {
     value = score > 0 ? (SCORE_MATE + 1 - score) / 2 : (-score - SCORE_MATE) / 2;
   }
   int elapsed = ElapsedMs();
-  std::printf("info depth %d time %d nodes %llu nps %lu score %s %d pv %s\n",
-              ThisSearcher.root_depth / DEPTH_UNIT, elapsed, (unsigned long long)TotalNodes(),
-              NodeRate(elapsed), kind, value, text);
+  char index[24] = "";
+  if (multipv > 0) std::snprintf(index, sizeof index, " multipv %d", multipv);
+  std::printf("info depth %d%s time %d nodes %llu nps %lu score %s %d pv %s\n",
+              ThisSearcher.root_depth / DEPTH_UNIT, index, elapsed,
+              (unsigned long long)TotalNodes(), NodeRate(elapsed), kind, value, text);
+}
+
+void ReportProgress() {
+  if (!SearchReporting) return;
+  Searcher& me = ThisSearcher;
+  const long long now = ClockMs();
+  const long long elapsed = now - TimeControl.start_time;
+  if (elapsed < PROGRESS_INTERVAL_MS || now - me.last_progress < PROGRESS_INTERVAL_MS) return;
+  me.last_progress = now;
+  if (me.current_move != 0 && me.current_move != me.announced_move) {
+    char move[6];
+    MoveToText(me.current_move, move);
+    std::printf("info depth %d currmove %s currmovenumber %d\n", me.root_depth / DEPTH_UNIT, move,
+                me.current_move_number);
+    me.announced_move = me.current_move;
+  }
+  std::printf("info nodes %llu nps %lu time %d hashfull %d\n", (unsigned long long)TotalNodes(),
+              NodeRate((int)elapsed), (int)elapsed, TransHashfull());
+}
+
+void ReportNoLegalMove(bool in_check) {
+  if (!SearchReporting) return;
+  std::printf(in_check ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
 }
 
 void ReportNodeRate() {

@@ -13,6 +13,20 @@ void ReportNodeRate();
 // (Verbose).
 void ReportIterationStart();
 
+// Progress of a long search, for interfaces that show what the engine is
+// doing between two depth lines: from the first second on, at most once a
+// second (called from the main searcher's poll), "info depth D currmove M
+// currmovenumber N" when the root move searched has changed since the last
+// one announced, then "info nodes N nps R time T hashfull H" (H the
+// permille of a sample of table entries written by this search).
+enum { PROGRESS_INTERVAL_MS = 1000 };
+void ReportProgress();
+
+// For a go in a position without a legal move, before its "bestmove 0000":
+// "info depth 0 score mate 0" when checkmated, "info depth 0 score cp 0"
+// when stalemated.
+void ReportNoLegalMove(bool in_check);
+
 // "info string saving %d ms " when an iteration ends the search early
 // (Verbose).
 void ReportSaving(int ms);

@@ -108,11 +108,13 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   const bool root = ply == 0;
   const SearchParameters& sp = SearchParams;
 
-  // 1. The root keeps its line until a move beats alpha.
-  if (root && IsMainSearcher())
-    TimeControl.first_root_move = 1;
-  else
+  // 1. The root keeps its line until a move beats alpha. A second or later
+  // line (MultiPV) is searched without the clock's extension.
+  if (root && IsMainSearcher()) {
+    if (ThisSearcher.pv_index == 0) TimeControl.first_root_move = 1;
+  } else {
     pv[0] = 0;
+  }
 
   // 2. Check extension.
   if (in_check) depth += DEPTH_UNIT;
@@ -147,10 +149,17 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   if (alpha >= beta) return alpha;
 
   // 9. Table probe: the hash move, and a cut-off when the entry is deep
-  // enough and its bound lies outside the window.
+  // enough and its bound lies outside the window. The root of a second or
+  // later line (MultiPV) leaves out the first moves of the lines found
+  // before it, so the root's entry, which the first line writes, neither
+  // decides it nor is overwritten by it; its first move to try is its own
+  // line's from the last iteration.
   Move hash_move = 0;
   int table_score = 0;
-  if (TransProbe(pos.key, alpha, beta, depth, ply, &hash_move, &table_score)) return table_score;
+  const bool later_line = root && ThisSearcher.pv_index > 0;
+  if (TransProbe(pos.key, alpha, beta, depth, ply, &hash_move, &table_score) && !later_line)
+    return table_score;
+  if (later_line) hash_move = pv[0];
 
   // 10. The line cannot grow any longer.
   if (ply > MAX_PLY - 2) return Evaluate(pos, alpha, beta);
@@ -227,7 +236,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   if (is_pv && hash_move == 0 && !in_check && depth >= IID_MIN_DEPTH) {
     line[0] = 0;
     SearchPv(pos, ply, alpha, beta, depth - IID_REDUCTION, NO_MOVE, line);
-    hash_move = TransMove(pos.key);
+    hash_move = later_line ? line[0] : TransMove(pos.key);
   }
 
   // 14. Futility: far below beta, quiet moves after the first are not tried.
@@ -248,8 +257,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   Move move;
   const bool limited = StrengthLimited();
   while ((move = PickNextMove(picker, threat, &label)) != 0) {
-    // 15.0 A searchmoves list of the go command restricts the root.
-    if (root && !IsAllowedRootMove(move)) continue;
+    // 15.0 A searchmoves list of the go command restricts the root, and so
+    // do the lines found before this one.
+    if (root && (!IsAllowedRootMove(move) || IsExcludedRootMove(ThisSearcher, move))) continue;
     // 15.1 Legality. The move is made only once it is known to be searched
     // (or the strength limit has to look at the position after it).
     if (!MoveIsLegal(pos, move, in_check)) continue;
@@ -282,6 +292,10 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     const int from = MoveFrom(move), to = MoveTo(move);
     ordering.from_to[from][to] -= FROM_TO_TRIED;
     searched++;
+    if (root && IsMainSearcher()) {
+      ThisSearcher.current_move = move;
+      ThisSearcher.current_move_number = searched;
+    }
     // Once a move is searched, a futile node skips every quiet move, in
     // whatever order they come.
     if (futile && !limited) picker.order_quiets = false;
@@ -349,7 +363,7 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
     // 15.8 Cut-off.
     if (score >= beta) {
       GoodMoveUpdate(pos, move, ply, depth);
-      TransStore(pos.key, move, score, BOUND_LOWER, depth, ply);
+      if (!later_line) TransStore(pos.key, move, score, BOUND_LOWER, depth, ply);
       return score;
     }
 
@@ -358,7 +372,8 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
       if (score > alpha) {
         if (is_pv) {
           SetLine(pv, move, line);
-          if (root && IsMainSearcher()) PrintSearchInfo(score, pv);
+          if (root && IsMainSearcher() && ThisSearcher.pv_index == 0)
+            PrintSearchInfo(score, pv, ThisSearcher.multipv > 0 ? 1 : 0);
         }
         alpha = score;
       }
@@ -371,8 +386,8 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   if (searched == 0) return in_check ? ply - SCORE_MATE : 0;
   if (pv[0] != 0) {
     GoodMoveUpdate(pos, pv[0], ply, depth);
-    TransStore(pos.key, pv[0], best, BOUND_EXACT, depth, ply);
-  } else {
+    if (!later_line) TransStore(pos.key, pv[0], best, BOUND_EXACT, depth, ply);
+  } else if (!later_line) {
     TransStore(pos.key, NO_MOVE, best, BOUND_UPPER, depth, ply);
   }
   return best;

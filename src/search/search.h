@@ -28,6 +28,9 @@ void SetDefaultSearchParams();
 // Room for a line of moves from the root plus its terminating 0.
 enum { PV_SIZE = MAX_PLY + 1 };
 
+// The most lines the MultiPV option shows.
+enum { MAX_MULTIPV = 64 };
+
 // Whether the search prints its protocol lines (info, bestmove). Off for
 // bench, where only the node count matters.
 extern int SearchReporting;
@@ -82,5 +85,6 @@ int FiftyMoveScore(Position& pos, int ply, int in_check);
 // without search.
 bool IsMaterialDraw(const Position& pos);
 
-// The "info depth" line of a new best root line.
-void PrintSearchInfo(int score, const Move* pv);
+// The "info depth" line of a root line: multipv 0 prints none of the
+// field (one line searched), else the line's number after the depth.
+void PrintSearchInfo(int score, const Move* pv, int multipv);

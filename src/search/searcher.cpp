@@ -41,6 +41,11 @@ void ResetSearchers() {
     s->root_depth = DEPTH_UNIT;
     s->root_line[0] = 0;
     s->root_score = 0;
+    s->multipv = 0;
+    s->pv_index = 0;
+    s->current_move = s->announced_move = 0;
+    s->current_move_number = 0;
+    s->last_progress = 0;
     ClearOrderingTables(s->ordering);
   }
   ActiveSearchers.store(1, std::memory_order_relaxed);

@@ -52,7 +52,32 @@ struct Searcher {
   int root_score;
   OrderingTables ordering;
   bool main;  // the main searcher's record
+
+  // Several lines (MultiPV): how many numbered lines this search shows (0:
+  // the single line, with no multipv field), the line being searched (0 the
+  // first), and the root
+  // moves of the lines already found in this iteration, which the root then
+  // skips. Only the main searcher searches more than one line.
+  int multipv;
+  int pv_index;
+  Move root_excluded[MAX_MULTIPV];
+
+  // What the progress lines of a long search show: the root move being
+  // searched and its number in this iteration's order, the move last
+  // announced, and the clock (ms) of the last progress report.
+  Move current_move;
+  int current_move_number;
+  Move announced_move;
+  long long last_progress;
 };
+
+// Whether the root skips the move because an earlier line of this iteration
+// begins with it.
+inline bool IsExcludedRootMove(const Searcher& s, Move move) {
+  for (int i = 0; i < s.pv_index; i++)
+    if (s.root_excluded[i] == move) return true;
+  return false;
+}
 
 // The running thread's own record. A thread-local object rather than a
 // pointer: the search reaches its tables in every node, and this way each

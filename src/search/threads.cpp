@@ -49,7 +49,7 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
   int previous = 0;
   for (me.root_depth = DEPTH_UNIT * (1 + (index & 1)); me.root_depth <= depth_cap;
        me.root_depth += DEPTH_UNIT) {
-    const int score = AspirationSearch(pos, previous);
+    const int score = AspirationSearch(pos, previous, ThisSearcher.root_line);
     if (SearchAborted()) break;
     previous = score;
     me.root_score = score;

@@ -57,6 +57,8 @@ void ComputeTimeBudget(int side_to_move) {
   tc.own_increment = side_to_move == 0 ? tc.winc : tc.binc;
   const int given = side_to_move == 0 ? tc.wtime_given : tc.btime_given;
   if (given && tc.own_time < 0) tc.own_time = 0;
+  if (tc.own_time > 0 && Options.move_overhead > 0)
+    tc.own_time = (int)Max((long long)tc.own_time - Options.move_overhead, 0);
   if (tc.infinite) {
     tc.normal_limit = tc.extended_limit = -1;
     return;

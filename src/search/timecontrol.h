@@ -30,6 +30,9 @@ struct TimeLimits {
 };
 
 extern TimeLimits TimeControl;
+
+// The largest Move Overhead (ms) the option offers.
+enum { MAX_MOVE_OVERHEAD = 5000 };
 // Raised by "stop", the clock or the node budget (and at the end of a
 // search, for the helpers); read by every searcher thread.
 extern std::atomic<int> AbortSearch;
@@ -61,7 +64,9 @@ void ResetTimeControl();
 
 // Turns the side to move's clock into the normal and extended limits. A
 // clock the go command gave with a negative value (the flag has fallen) is
-// read as no time left. "infinite" has no clock stop.
+// read as no time left. Move Overhead is taken off the clock first (down to
+// no time left), for the lag between the interface's clock and the engine.
+// "infinite" has no clock stop.
 void ComputeTimeBudget(int side_to_move);
 
 // Node rate for the progress lines, from the node total of every searcher

@@ -184,3 +184,13 @@ void TransStore(uint64_t key, Move move, int score, int bound, int depth, int pl
   d.depth = (uint8_t)(depth < 255 ? depth : 255);
   WriteEntry(target, key, d);
 }
+
+int TransHashfull() {
+  const uint64_t sample = TransEntries < 1000 ? TransEntries : 1000;
+  int dated = 0;
+  for (uint64_t i = 0; i < sample; i++) {
+    const uint64_t word = LoadWord(TransTable[i].data);
+    dated += word != 0 && UnpackTransData(word).date == (uint16_t)TransDate;
+  }
+  return sample == 0 ? 0 : (int)(dated * 1000 / sample);
+}

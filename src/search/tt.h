@@ -104,6 +104,10 @@ int TransRefine(uint64_t key, int eval);
 // entry held.
 void TransStore(uint64_t key, Move move, int score, int bound, int depth, int ply);
 
+// Permille of the first 1000 entries (a fixed sample) that hold a result
+// dated by the running search.
+int TransHashfull();
+
 // Starts loading the key's bucket into the cache; called as soon as a move
 // is made, so that the child's probe finds it there.
 inline void TransPrefetch(uint64_t key) {

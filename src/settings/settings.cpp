@@ -19,6 +19,7 @@ void SetDefaultSettings() {
   std::memset(&Options, 0, sizeof(Options));
   Options.uci_elo = 2600;
   Options.user_mode = USER_POWER;
+  Options.multipv = 1;
   std::strcpy(Options.strength_list, " var GM");
   std::strcpy(Options.style_list, " var tarvik");
   std::strcpy(Options.book_list,

@@ -10,6 +10,7 @@
 #include "io/text.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
 #include "uci/personality.h"
@@ -37,6 +38,8 @@ int BoundedSpinValue(const char* value) {
 void SetElo(const char* value);
 void SetHashSize(const char* value);
 void SetThreads(const char* value);
+void SetMultiPv(const char* value);
+void SetMoveOverhead(const char* value);
 void ClearHash(const char* value);
 void SetStrengthLevel(const char* value);
 void SetStyle(const char* value);
@@ -89,6 +92,9 @@ const EngineOption OPTION_TABLE[] = {
     {"Hash", OPTION_SPIN, IN_BOTH, nullptr, 1, TRANS_MAX_MB, SetHashSize, nullptr, "16"},
     {"Clear Hash", OPTION_BUTTON, IN_BOTH, nullptr, 0, 0, ClearHash, nullptr, nullptr},
     {"Threads", OPTION_SPIN, IN_BOTH, nullptr, 1, MAX_SEARCH_THREADS, SetThreads, nullptr, "1"},
+    {"MultiPV", OPTION_SPIN, IN_BOTH, nullptr, 1, MAX_MULTIPV, SetMultiPv, nullptr, "1"},
+    {"Move Overhead", OPTION_SPIN, IN_BOTH, nullptr, 0, MAX_MOVE_OVERHEAD, SetMoveOverhead, nullptr,
+     "0"},
     // Interfaces send "go ponder" only to engines that offer Ponder; the
     // search ponders whenever it is told to, so the value changes nothing.
     {"Ponder", OPTION_CHECK, IN_BOTH, &Options.ponder, 0, 0, nullptr, nullptr, nullptr},
@@ -121,16 +127,30 @@ void SetElo(const char* value) {
   if (Options.user_mode == USER_NORMAL) Options.limit_strength = 1;
 }
 
-// The table is resized (and its memory committed) here, before the
-// interface's "isready" is answered, and the size it got is said: held to
-// the option's range, rounded down to a power of two, or smaller still when
-// the memory was not there.
 // Starts or ends helper threads now, between searches, so that a go pays
 // nothing for them.
 void SetThreads(const char* value) {
   SetSearchThreads(ParseNumber(value));
 }
 
+// A value outside the announced range is held to it.
+int Clamped(const char* value, int min, int max) {
+  const int v = ParseNumber(value);
+  return v < min ? min : v > max ? max : v;
+}
+
+void SetMultiPv(const char* value) {
+  Options.multipv = Clamped(value, 1, MAX_MULTIPV);
+}
+
+void SetMoveOverhead(const char* value) {
+  Options.move_overhead = Clamped(value, 0, MAX_MOVE_OVERHEAD);
+}
+
+// The table is resized (and its memory committed) here, before the
+// interface's "isready" is answered, and the size it got is said: held to
+// the option's range, rounded down to a power of two, or smaller still when
+// the memory was not there.
 void SetHashSize(const char* value) {
   const int asked = ParseNumber(value);
   const int wanted = asked < 1 ? 1 : asked > TRANS_MAX_MB ? TRANS_MAX_MB : asked;

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "board/position.h"
 #include "search/search.h"
 #include "search/searcher.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -58,6 +61,38 @@ TEST(TimeBudget, HugeClockValuesDoNotOverflow) {
   ComputeTimeBudget(WHITE);
   EXPECT_EQ(TimeControl.normal_limit, 2147483647 - 10);
   EXPECT_GE(TimeControl.extended_limit, TimeControl.normal_limit);
+}
+
+// Move Overhead is taken off the clock before the rules: the limits are
+// those of the shorter clock, an overhead above the clock leaves no time, and
+// a fixed move time or an infinite search are not clocks.
+TEST(TimeBudget, MoveOverheadComesOffTheClock) {
+  struct Case {
+    int overhead, wtime, movetime, infinite;
+    int same_as_wtime;  // -1: the limits of the movetime or infinite search
+  };
+  const Case cases[] = {
+      {0, 60000, 0, 0, 60000},   {100, 60000, 0, 0, 59900}, {5000, 60000, 0, 0, 55000},
+      {100, 50, 0, 0, 0},        {5000, 5000, 0, 0, 0},     {100, 0, 0, 0, 0},
+      {300, 60000, 1000, 0, -1}, {300, 60000, 0, 1, -1},
+  };
+  for (const Case& c : cases) {
+    auto limits = [&](int overhead, int wtime) {
+      Options.move_overhead = overhead;
+      ResetTimeControl();
+      TimeControl.wtime = TimeControl.btime = wtime;
+      TimeControl.wtime_given = TimeControl.btime_given = 1;
+      TimeControl.winc = TimeControl.binc = 100;
+      TimeControl.movetime = c.movetime;
+      TimeControl.infinite = c.infinite;
+      ComputeTimeBudget(WHITE);
+      return std::make_pair(TimeControl.normal_limit, TimeControl.extended_limit);
+    };
+    const auto with = limits(c.overhead, c.wtime);
+    const auto expected = limits(0, c.same_as_wtime < 0 ? c.wtime : c.same_as_wtime);
+    EXPECT_EQ(with, expected) << c.overhead << " " << c.wtime;
+  }
+  Options.move_overhead = 0;
 }
 
 // The search stops starting iterations after three quarters of the normal

@@ -37,4 +37,6 @@ inline constexpr char kEveryModeOptions[] =
     "option name Hash type spin default 16 min 1 max 4096\n"
     "option name Clear Hash type button\n"
     "option name Threads type spin default 1 min 1 max 256\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
+    "option name Move Overhead type spin default 0 min 0 max 5000\n"
     "option name Ponder type check default false\n";
