@@ -67,6 +67,10 @@ fastchess=$(command -v "$fastchess" || true)
 [ -z "$fastchess" ] || fastchess=$(realpath "$fastchess")
 [ -n "$fastchess" ] || { echo "no fastchess: give its path with -f" >&2; exit 2; }
 "$epd_tool" "$here/calibration_openings.txt" "$out/openings.epd"
+# The matches play a copy, so that a rebuild meanwhile does not change the
+# engine in the middle of them.
+cp "$tarvik" "$out/tarvik"
+tarvik=$out/tarvik
 # fastchess writes its config.json into the working directory, so each match
 # runs in a folder of its own (which also keeps tarvik away from its books).
 match() {

@@ -54,6 +54,9 @@ const int LMP_MAX_SEARCHED = 20;
 const int LMR_QUIET_REDUCTION = 5;
 const int LMR_QUIET_STEPS = 4;
 const int LMR_BAD_CAPTURE_REDUCTION = 2;
+// The root of a second or later line (MultiPV) searches this many moves at
+// full depth and reduces the quiet moves after them like a late move.
+const int LATER_LINE_FULL_MOVES = 3;
 
 // The from/to counter: every searched move lowers its entry by
 // FROM_TO_TRIED, a quiet move that cuts off (or ends as a PV node's best)
@@ -333,6 +336,9 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
         reduction = LMR_BAD_CAPTURE_REDUCTION;
       }
     }
+    if (later_line && searched > LATER_LINE_FULL_MOVES && label <= SOURCE_THREATENED && !in_check &&
+        !gives_check)
+      reduction = LMR_QUIET_REDUCTION;
 
     // 15.6 The first move with the full window, later ones with a null
     // window, re-searched when they beat alpha after all.
