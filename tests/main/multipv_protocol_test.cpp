@@ -44,13 +44,14 @@ const std::regex kInfoLine(
     "info depth (\\d+)( multipv (\\d+))? time \\d+ nodes (\\d+) nps \\d+ score ((cp|mate) -?\\d+) "
     "pv ((([a-h][1-8][a-h][1-8][nbrq]?) )+)");
 
-// The info depth lines of an output, in order; any other line starting with
-// "info depth" fails the test.
+// The info depth lines of an output, in order, without the progress lines
+// of a search past its first second (slow builds get there); any other line
+// starting with "info depth" fails the test.
 std::vector<InfoLine> InfoLines(const std::string& out, std::string* bestmove = nullptr) {
   std::vector<InfoLine> lines;
   for (const std::string& line : Lines(out)) {
     if (StartsWith(line, "bestmove") && bestmove != nullptr) *bestmove = line;
-    if (!StartsWith(line, "info depth")) continue;
+    if (!StartsWith(line, "info depth") || line.find(" currmove ") != std::string::npos) continue;
     std::smatch m;
     EXPECT_TRUE(std::regex_match(line, m, kInfoLine)) << line;
     if (m.empty()) continue;
@@ -125,7 +126,7 @@ TEST_P(MultiPvLines, EachIterationShowsItsLinesBestFirst) {
     }
   }
   for (const InfoLine& l : lines) EXPECT_GE(l.multipv, 1) << "every line is numbered";
-  const InfoLine& best = IterationBlocks(lines, c.lines).rbegin()->second.front();
+  const InfoLine best = IterationBlocks(lines, c.lines).rbegin()->second.front();
   EXPECT_EQ(StartsWith(bestmove, "bestmove " + best.first), true) << bestmove;
 }
 
@@ -161,7 +162,7 @@ TEST(MultiPv, MateScoresOfEachLine) {
       "go depth 5\n");
   const std::vector<InfoLine> lines = InfoLines(out);
   ASSERT_FALSE(lines.empty());
-  const std::vector<InfoLine>& last = IterationBlocks(lines, 3).rbegin()->second;
+  const std::vector<InfoLine> last = IterationBlocks(lines, 3).rbegin()->second;
   ASSERT_EQ(last.size(), 3u) << out;
   EXPECT_EQ(last[0].score, "mate 1");
   EXPECT_EQ(last[1].score, "mate 1");

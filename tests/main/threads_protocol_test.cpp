@@ -144,4 +144,58 @@ TEST(ThreadsProtocol, ThreadsChangeBetweenSearches) {
               std::regex_replace(a[i], timing, " nodes $1"));
 }
 
+// MultiPV with helpers: the main searcher searches the lines, the helpers
+// the whole root. Every finished depth ends with lines 1 to 3, distinct
+// first moves, scores not rising; infinite and ponder searches wait as with
+// one line.
+TEST(ThreadsProtocol, MultiPvLinesWithFourThreads) {
+  EngineProcess e;
+  StartFourThreads(e);
+  SendLine(e, "setoption name MultiPV value 3");
+  SendLine(e, "position startpos moves d2d4 g8f6");
+  SendLine(e, "go depth 9");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadSearch(e, lines, 60000));
+  const std::regex numbered("info depth (\\d+) multipv (\\d+) .* score cp (-?\\d+) pv (\\S+) .*");
+  int finished = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, numbered) || m[2] != "3") continue;
+    // A finished depth: the two lines before this one are its lines 1 and 2.
+    ASSERT_GE(i, 2u);
+    std::smatch one, two;
+    ASSERT_TRUE(std::regex_match(lines[i - 2], one, numbered)) << lines[i - 2];
+    ASSERT_TRUE(std::regex_match(lines[i - 1], two, numbered)) << lines[i - 1];
+    EXPECT_EQ(one[2], "1");
+    EXPECT_EQ(two[2], "2");
+    EXPECT_EQ(one[1], m[1]);
+    EXPECT_EQ(two[1], m[1]);
+    EXPECT_NE(one[4], two[4]);
+    EXPECT_NE(one[4], m[4]);
+    EXPECT_NE(two[4], m[4]);
+    EXPECT_GE(std::stoi(one[3]), std::stoi(two[3]));
+    EXPECT_GE(std::stoi(two[3]), std::stoi(m[3]));
+    finished++;
+  }
+  EXPECT_EQ(finished, 9);
+  EXPECT_TRUE(std::regex_match(lines.back(), kBestmove)) << lines.back();
+
+  SendLine(e, "go infinite");
+  std::string line, best, info;
+  ASSERT_TRUE(WaitForPrefix(e, "info depth", line, 20000));
+  EXPECT_TRUE(NoBestmoveFor(e, 300)) << "an infinite search waits for stop";
+  SendLine(e, "stop");
+  ASSERT_TRUE(ReadToBestmove(e, best, info, 10000));
+  EXPECT_TRUE(std::regex_match(best, kBestmove)) << best;
+
+  SendLine(e, "go ponder wtime 1000 btime 1000");
+  ASSERT_TRUE(WaitForPrefix(e, "info depth", line, 20000));
+  EXPECT_TRUE(NoBestmoveFor(e, 300)) << "a ponder search waits for ponderhit";
+  SendLine(e, "ponderhit");
+  ASSERT_TRUE(ReadToBestmove(e, best, info, 20000));
+  EXPECT_TRUE(std::regex_match(best, kBestmove)) << best;
+  EXPECT_TRUE(StaysSilent(e, 300)) << "one bestmove only";
+  EXPECT_EQ(StopEngine(e), 0);
+}
+
 }  // namespace
