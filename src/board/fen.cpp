@@ -125,8 +125,8 @@ bool SetupFromFen(Position& out, const char* text) {
     p++;
   }
 
-  // Side to move: 'w' is White, any other letter Black.
-  if (*p == 0 || *p == ' ') return false;
+  // Side to move: 'w' or 'b'.
+  if (*p != 'w' && *p != 'b') return false;
   pos.side_to_move = *p == 'w' ? WHITE : BLACK;
   p++;
   if (*p != ' ') return false;
@@ -254,4 +254,32 @@ void MoveToText(Move move, char* buffer) {
     buffer[4] = "nbrq"[MoveKind(move) & 3];
     buffer[5] = 0;
   }
+}
+
+void WriteFenFields(const Position& pos, char* out) {
+  char* p = out;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      const int code = pos.board[rank * 8 + file];
+      if (code == NO_PIECE) {
+        empty++;
+        continue;
+      }
+      if (empty) *p++ = (char)('0' + empty);
+      empty = 0;
+      *p++ = PIECE_LETTERS[code];
+    }
+    if (empty) *p++ = (char)('0' + empty);
+    *p++ = rank > 0 ? '/' : ' ';
+  }
+  *p++ = pos.side_to_move == WHITE ? 'w' : 'b';
+  *p++ = ' ';
+  if (pos.castle_flags == 0) *p++ = '-';
+  for (const CastlingRule& castling : CASTLING_RULES)
+    if (pos.castle_flags & castling.right) *p++ = castling.letter;
+  *p++ = ' ';
+  const char* ep = pos.ep_square == NO_SQUARE ? "-" : SquareName(pos.ep_square);
+  while (*ep) *p++ = *ep++;
+  *p = 0;
 }

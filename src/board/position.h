@@ -62,12 +62,18 @@ extern const char START_FEN[];
 
 // Sets every field of the position from the FEN text; the half-move clock,
 // when given, becomes the reversible-ply counter (the key history starts
-// empty). Text that does not
-// describe a playable position (bad placement, unknown letters, not exactly one
-// king a side, more material than a game can reach, pawns on the first or last
-// rank, the side not to move in check) is refused: the function returns false
-// and leaves the position as it was.
+// empty). Text that does not describe a playable position (bad placement,
+// unknown letters, a side to move other than "w" or "b", not exactly one
+// king a side, more material than a game can reach, pawns on the first or
+// last rank, the side not to move in check) is refused: the function returns
+// false and leaves the position as it was.
 bool SetupFromFen(Position& pos, const char* text);
+
+// The first four fields of the position's FEN (placement, side to move,
+// castling rights, en-passant square), which SetupFromFen reads back; the
+// position keeps no move number. out must hold FEN_FIELDS_SIZE characters.
+enum { FEN_FIELDS_SIZE = 96 };
+void WriteFenFields(const Position& pos, char* out);
 
 // The square named by the first two characters of the text, a file letter
 // and a rank digit ("a1" .. "h8"); NO_SQUARE when they name no square. The

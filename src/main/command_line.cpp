@@ -20,7 +20,10 @@ void PrintHelp(const std::string& default_data_dir) {
       "  --data-dir DIR     read tarvik.ini, personalities/, books/, guidebook.txt,\n"
       "                     bigbook.wtf and lrn.dat from DIR; a DIR without\n"
       "                     tarvik.ini gives power mode\n"
-      "Without --data-dir the data folder is %s.\n",
+      "Without --data-dir the data folder is %s.\n"
+      "At the prompt, besides the UCI commands (uci, isready, setoption,\n"
+      "ucinewgame, position, go, stop, ponderhit, quit): help, d (the board and\n"
+      "its FEN), print, eval, perft N, go perft N, bench [DEPTH], step MOVES.\n",
       default_data_dir.empty() ? "the working directory" : default_data_dir.c_str());
 }
 

@@ -15,6 +15,7 @@ struct Settings {
   int position_learning;          // PositionLearning
   int ponder;                     // Ponder: announced so that interfaces ponder; read by nothing
   int user_mode;                  // USER_NORMAL or USER_POWER
+  int config_read;                // tarvik.ini was found (and read) at start-up
   int multipv;                    // MultiPV: lines shown, 1..64
   int move_overhead;              // Move Overhead: ms kept back from the clock, 0..5000
   char strength_list[LIST_SIZE];  // combo values, " var X" repeated

@@ -18,6 +18,7 @@ void CopyList(char* list, const char* text) {
 void ReadConfigFile(const char* path) {
   FILE* file = std::fopen(path, "r");
   if (!file) return;
+  Options.config_read = 1;
   Options.user_mode = USER_NORMAL;
   Options.strength_list[0] = Options.style_list[0] = Options.book_list[0] = 0;
   // Lines of up to 511 characters; a longer line arrives in pieces.

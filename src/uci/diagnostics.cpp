@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/position.h"
+#include "board/tables.h"
 #include "eval/evaluate.h"
 #include "eval/pst.h"
 
@@ -42,6 +43,24 @@ void PrintPosition(const Position& pos) {
   std::printf("%s", rule);
 }
 
+void PrintPositionDetails(const Position& pos) {
+  PrintPosition(pos);
+  char fen[FEN_FIELDS_SIZE];
+  WriteFenFields(pos, fen);
+  char castling[5] = "-";
+  int n = 0;
+  for (const CastlingRule& rule : CASTLING_RULES)
+    if (pos.castle_flags & rule.right) castling[n++] = rule.letter;
+  if (n > 0) castling[n] = 0;
+  std::printf("Fen: %s\n", fen);
+  std::printf("Side to move: %s\n", pos.side_to_move == WHITE ? "white" : "black");
+  std::printf("Castling rights: %s\n", castling);
+  std::printf("En passant: %s\n", pos.ep_square == NO_SQUARE ? "-" : SquareName(pos.ep_square));
+  std::printf("Reversible plies: %d\n", pos.reversible_plies);
+  std::printf("Key: %016llx\n", (unsigned long long)pos.key);
+}
+
 void PrintEvaluation(const Position& pos) {
   std::printf(" %d \n", Evaluate(pos, -SCORE_MATE, SCORE_MATE));
+  std::printf("info string centipawns, side to move\n");
 }

@@ -232,7 +232,11 @@ void AnnounceOptions() {
   }
 }
 
-void ParseSetOption(const char* text) {
+namespace {
+
+// One setoption line; report: say what is refused (an unknown name) or out
+// of range, for lines from the interface or the prompt.
+void SetOptionLine(const char* text, bool report) {
   // Not static: a personality file read by Strength or Style runs this
   // parser again before the outer value has been used.
   char word[TEXT_SIZE];
@@ -258,19 +262,42 @@ void ParseSetOption(const char* text) {
       AppendWord(value, TEXT_SIZE, word);
     }
   }
-  if (!name_fits) return;
-
-  for (const EngineOption& o : OPTION_TABLE) {
-    if (o.type == OPTION_CHECK || !SameName(name, o.name)) continue;
-    // Only a button acts without a value; any other option named without
-    // one keeps its setting.
-    if (o.type != OPTION_BUTTON && value[0] == 0) return;
-    if (o.apply != nullptr)
-      o.apply(value);
-    else
-      *o.setting = BoundedSpinValue(value);
-    return;
+  if (name_fits) {
+    for (const EngineOption& o : OPTION_TABLE) {
+      if (!SameName(name, o.name)) continue;
+      // The check options are switched by ScanCheckOptions.
+      if (o.type == OPTION_CHECK) return;
+      // Only a button acts without a value; any other option named without
+      // one keeps its setting.
+      if (o.type != OPTION_BUTTON && value[0] == 0) return;
+      // Hash says itself what it made of a value out of its range.
+      if (report && o.type == OPTION_SPIN && o.apply != SetHashSize) {
+        const int v = ParseNumber(value);
+        if (v < o.min || v > o.max)
+          std::printf("info string %s %s is outside %d to %d\n", o.name, value, o.min, o.max);
+      }
+      if (o.apply != nullptr)
+        o.apply(value);
+      else
+        *o.setting = BoundedSpinValue(value);
+      return;
+    }
   }
+  if (report && name[0] == 0)
+    std::printf("info string setoption names no option: nothing changed\n");
+  else if (report)
+    std::printf("info string unknown option %s: nothing changed\n",
+                name_fits ? name : "(too long)");
+}
+
+}  // namespace
+
+void ParseSetOption(const char* text) {
+  SetOptionLine(text, true);
+}
+
+void ParseFileSetOption(const char* text) {
+  SetOptionLine(text, false);
 }
 
 void ScanCheckOptions(const char* line) {

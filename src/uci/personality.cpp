@@ -44,7 +44,7 @@ bool ReadPersonalityFile(const char* name) {
     if (n > 0 && line[n - 1] == '\r') line[n - 1] = 0;
     char word[256];
     const char* rest = NextWord(line, word, sizeof(word));
-    if (std::strcmp(word, "setoption") == 0) ParseSetOption(rest);
+    if (std::strcmp(word, "setoption") == 0) ParseFileSetOption(rest);
   }
   std::fclose(file);
   Nesting--;

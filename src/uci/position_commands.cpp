@@ -1,5 +1,6 @@
 #include "uci/position_commands.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/position.h"
@@ -10,14 +11,18 @@ namespace {
 enum { WORD_SIZE = 80, FEN_SIZE = 4200 };
 
 // Plays move words until the list ends. A word that is not a legal move of
-// the position ends the list: the moves after it would belong to another
-// game.
+// the position ends the list, with a line saying so: the moves after it
+// would belong to another game.
 void PlayMoveWords(Position& pos, const char* text) {
   char word[WORD_SIZE];
   for (;;) {
     text = NextWord(text, word, WORD_SIZE);
     if (word[0] == 0) return;
-    if (!PlayGameMove(pos, word)) return;
+    if (!PlayGameMove(pos, word)) {
+      std::printf("info string illegal move %s: the position stays after the moves before it\n",
+                  word);
+      return;
+    }
   }
 }
 
@@ -41,7 +46,14 @@ void PositionCommand(Position& pos, const char* text) {
     fen[len] = 0;
     // A FEN that describes no playable position leaves the game position as
     // it was, and its moves are not played.
-    if (!SetupFromFen(pos, fen)) return;
+    if (len > 0) fen[len - 1] = 0;
+    if (!SetupFromFen(pos, fen)) {
+      if (fen[0] == 0)
+        std::printf("info string position fen without a FEN: the position stays as it was\n");
+      else
+        std::printf("info string refused FEN %s: the position stays as it was\n", fen);
+      return;
+    }
   } else {
     text = NextWord(text, word, WORD_SIZE);
     SetupFromFen(pos, START_FEN);

@@ -1,5 +1,7 @@
 #include "uci/uci.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +18,7 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+#include "uci/bench.h"
 #include "uci/config.h"
 #include "uci/diagnostics.h"
 #include "uci/options.h"
@@ -85,11 +88,72 @@ void PlayGo(Position& pos) {
   SearchRoot(pos, stopped_in_book);
 }
 
+// perft N (and go perft N): the game position's tree counted to depth N.
+void PerftAtPrompt(const char* text) {
+  char number[WORD_SIZE];
+  NextWord(text, number, WORD_SIZE);
+  const int depth = ParseNumber(number);
+  if (depth < 1 || depth > MAX_PERFT_DEPTH) {
+    std::printf("info string perft needs a depth from 1 to %d\n", MAX_PERFT_DEPTH);
+    return;
+  }
+  PrintPerft(GamePosition, depth);
+}
+
+// bench [DEPTH] at the prompt, as on the command line.
+void BenchAtPrompt(const char* text) {
+  char number[WORD_SIZE];
+  NextWord(text, number, WORD_SIZE);
+  const int depth = number[0] != 0 ? ParseNumber(number) : DEFAULT_BENCH_DEPTH;
+  if (depth < 1 || depth > MAX_PLY) {
+    std::printf("info string bench needs a depth from 1 to %d\n", MAX_PLY);
+    return;
+  }
+  RunBench(depth);
+}
+
+void HelpCommand() {
+  char folder[1024];
+  if (getcwd(folder, sizeof folder) == nullptr) std::snprintf(folder, sizeof folder, "?");
+  if (Options.user_mode == USER_NORMAL)
+    std::printf("Tarvik is in normal mode: %s/tarvik.ini says so.\n", folder);
+  else if (Options.config_read)
+    std::printf("Tarvik is in power mode: %s/tarvik.ini says so.\n", folder);
+  else
+    std::printf(
+        "Tarvik is in power mode: there is no tarvik.ini in %s\n"
+        "(start it with --data-dir /path/to/tarvik/data for its levels, styles and books).\n",
+        folder);
+  std::printf(
+      "Commands:\n"
+      "  uci                       the engine's name and options, then uciok\n"
+      "  isready                   readyok once the engine is ready\n"
+      "  setoption name N value V  sets an option (the list after uci)\n"
+      "  ucinewgame                a new game follows\n"
+      "  position startpos|fen F [moves M...]  the position to search\n"
+      "  go [wtime T btime T winc I binc I movestogo N movetime T depth D nodes N\n"
+      "     infinite ponder searchmoves M...]  searches and answers bestmove\n"
+      "  go perft N, perft N       counts the position's moves to depth N\n"
+      "  stop, ponderhit           end a search, or its pondering\n"
+      "  step M...                 plays moves from the current position\n"
+      "  d                         the board, its FEN and its key\n"
+      "  print                     the board and its keys checked\n"
+      "  eval                      the static evaluation\n"
+      "  bench [D]                 the speed test (depth D, default 9)\n"
+      "  split, feedbook, bookdoctor  book building (see the README)\n"
+      "  help                      this text\n"
+      "  quit                      ends the program\n");
+}
+
 void GoCommand(const char* text) {
   TimeLimits& tc = TimeControl;
   ResetTimeControl();
   char word[WORD_SIZE], number[WORD_SIZE];
   text = NextWord(text, word, WORD_SIZE);
+  if (std::strcmp(word, "perft") == 0) {
+    PerftAtPrompt(text);
+    return;
+  }
   while (word[0] != 0) {
     if (std::strcmp(word, "searchmoves") == 0) {
       for (;;) {
@@ -199,10 +263,24 @@ bool HandleCommandLine(char* line) {
     BookDoctorCommand(GamePosition);
   } else if (std::strcmp(command, "print") == 0) {
     PrintPosition(GamePosition);
+  } else if (std::strcmp(command, "d") == 0) {
+    PrintPositionDetails(GamePosition);
   } else if (std::strcmp(command, "eval") == 0) {
     PrintEvaluation(GamePosition);
+  } else if (std::strcmp(command, "bench") == 0) {
+    BenchAtPrompt(rest);
+  } else if (std::strcmp(command, "perft") == 0) {
+    PerftAtPrompt(rest);
+  } else if (std::strcmp(command, "help") == 0) {
+    HelpCommand();
   } else if (std::strcmp(command, "quit") == 0) {
     return false;
+  } else if (command[0] != 0 && std::strcmp(command, "stop") != 0 &&
+             std::strcmp(command, "ponderhit") != 0 && std::strcmp(command, "debug") != 0 &&
+             std::strcmp(command, "register") != 0) {
+    // stop and ponderhit with no search running, debug and register are
+    // UCI commands with nothing to do here; anything else is a typo.
+    std::printf("info string unknown command: %s\n", command);
   }
   return true;
 }

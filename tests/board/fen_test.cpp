@@ -81,6 +81,9 @@ TEST(Fen, MalformedTextIsRefusedAndLeavesThePosition) {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w  KQkq -",  // two blanks
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",   // no side to move
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR B KQkq -",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq -",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kqKQ -",   // letters out of order
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9",  // bad square
       "Pnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // pawn on the last rank
@@ -180,6 +183,37 @@ TEST(SquareText, NamesEverySquareAsItIsRead) {
   for (int s = 0; s < 64; s++) {
     EXPECT_EQ(std::strlen(SquareName(s)), 2u) << s;
     EXPECT_EQ(ParseSquare(SquareName(s)), s) << s;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The FEN fields written back are the ones read, with an en-passant square
+// only where a capture is possible (as the reader keeps it).
+TEST(Fen, FieldsAreWrittenAsRead) {
+  const struct {
+    const char* fen;
+    const char* fields;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b Kq - 3 9",
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b Kq -"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "4k3/8/8/3pP3/8/8/8/4K3 w - d6"},
+      {"4k3/8/8/3p4/4P3/8/8/4K3 w - d6 0 2", "4k3/8/8/3p4/4P3/8/8/4K3 w - -"},
+      {"8/8/8/8/8/8/8/K6k b - -", "8/8/8/8/8/8/8/K6k b - -"},
+  };
+  for (const auto& c : cases) {
+    Position pos;
+    ASSERT_TRUE(SetupFromFen(pos, c.fen)) << c.fen;
+    char fields[FEN_FIELDS_SIZE];
+    WriteFenFields(pos, fields);
+    EXPECT_STREQ(fields, c.fields);
+    Position again;
+    ASSERT_TRUE(SetupFromFen(again, fields)) << fields;
+    EXPECT_EQ(again.key, pos.key) << fields;
   }
 }
 

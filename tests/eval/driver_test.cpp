@@ -207,8 +207,9 @@ TEST_F(Driver, StrengthNoiseFollowsTheKeyAndTheElo) {
 }
 
 TEST(EvalCommand, StartPositionPrintsTheTempo) {
-  EXPECT_EQ(RunEngine("eval\n"), " 5 \n");
-  EXPECT_EQ(RunEngine(std::string("position fen ") + kStartBlack + "\neval\n"), " 5 \n");
+  const char kAnswer[] = " 5 \ninfo string centipawns, side to move\n";
+  EXPECT_EQ(RunEngine("eval\n"), kAnswer);
+  EXPECT_EQ(RunEngine(std::string("position fen ") + kStartBlack + "\neval\n"), kAnswer);
 }
 
 }  // namespace

@@ -58,13 +58,15 @@ struct PositionCase {
   const char* input;               // lines sent before "print"
   const char* fen;                 // expected position: FEN ...
   std::vector<const char*> moves;  // ... and moves
+  const char* said = "";           // what the engine answers before the board
 };
 
 class PositionCommand : public testing::TestWithParam<PositionCase> {};
 
 TEST_P(PositionCommand, SetsTheExpectedPosition) {
   const PositionCase& c = GetParam();
-  EXPECT_EQ(RunEngine(std::string(c.input) + "print\n"), ExpectedPrint(c.fen, c.moves)) << c.input;
+  EXPECT_EQ(RunEngine(std::string(c.input) + "print\n"), c.said + ExpectedPrint(c.fen, c.moves))
+      << c.input;
 }
 
 const char kAfterE4[] = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
@@ -84,16 +86,43 @@ INSTANTIATE_TEST_SUITE_P(
                      {"c7c5"}},
         PositionCase{"position startpos moves e2e4\nstep e7e5\n", START_FEN, {"e2e4", "e7e5"}},
         PositionCase{"position startpos moves e2e4\nstep\n", START_FEN, {"e2e4"}},
-        // Words that are no legal move end the list; the moves before stay.
-        PositionCase{"position startpos moves e2e4 e7e5 e1e3 g1f3\n", START_FEN, {"e2e4", "e7e5"}},
-        PositionCase{"position startpos moves e2e4 e2\n", START_FEN, {"e2e4"}},
-        PositionCase{"position startpos moves a3a4\n", START_FEN, {}},
-        PositionCase{"position startpos moves e2e4\nstep e2e4 e7e5\n", START_FEN, {"e2e4"}},
-        // A FEN that describes no position leaves the game position alone.
+        // Words that are no legal move end the list, with a line saying so;
+        // the moves before stay.
+        PositionCase{"position startpos moves e2e4 e7e5 e1e3 g1f3\n",
+                     START_FEN,
+                     {"e2e4", "e7e5"},
+                     "info string illegal move e1e3: the position stays after the moves before "
+                     "it\n"},
+        PositionCase{"position startpos moves e2e4 e2\n",
+                     START_FEN,
+                     {"e2e4"},
+                     "info string illegal move e2: the position stays after the moves before it\n"},
+        PositionCase{"position startpos moves a3a4\n",
+                     START_FEN,
+                     {},
+                     "info string illegal move a3a4: the position stays after the moves before "
+                     "it\n"},
+        PositionCase{"position startpos moves e2e4\nstep e2e4 e7e5\n",
+                     START_FEN,
+                     {"e2e4"},
+                     "info string illegal move e2e4: the position stays after the moves before "
+                     "it\n"},
+        // A FEN that describes no position leaves the game position alone,
+        // and says so.
         PositionCase{"position startpos moves d2d4\nposition fen 8/8/8 w - - moves e2e4\n",
                      START_FEN,
-                     {"d2d4"}},
-        PositionCase{"position startpos moves d2d4\nposition fen\n", START_FEN, {"d2d4"}},
+                     {"d2d4"},
+                     "info string refused FEN 8/8/8 w - -: the position stays as it was\n"},
+        PositionCase{"position startpos moves d2d4\nposition fen\n",
+                     START_FEN,
+                     {"d2d4"},
+                     "info string position fen without a FEN: the position stays as it was\n"},
+        PositionCase{"position startpos moves d2d4\nposition fen "
+                     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1\n",
+                     START_FEN,
+                     {"d2d4"},
+                     "info string refused FEN rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - "
+                     "0 1: the position stays as it was\n"},
         PositionCase{"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1\n",
                      "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
                      {"e1g1"}}),

@@ -25,8 +25,14 @@ TEST(Protocol, UciStartsWithIdLinesAndEndsWithUciok) {
   EXPECT_EQ(out.substr(out.size() - 6), "uciok\n");
 }
 
-TEST(Protocol, UnknownAndMiscasedCommandsAreIgnored) {
-  EXPECT_EQ(RunEngine("UCI\nIsready\nhello\nstop\nponderhit\n\nisreadyx\n"), "");
+// Commands are matched exactly; an unknown or miscased word is answered
+// with one info string line, while stop and ponderhit with no search, debug,
+// register and empty lines stay silent.
+TEST(Protocol, UnknownCommandsAreAnsweredAndIdleOnesAreSilent) {
+  EXPECT_EQ(RunEngine("UCI\nIsready\nhello world\nstop\nponderhit\n\n   \ndebug on\nregister "
+                      "later\nisreadyx\n"),
+            "info string unknown command: UCI\ninfo string unknown command: Isready\n"
+            "info string unknown command: hello\ninfo string unknown command: isreadyx\n");
 }
 
 TEST(Protocol, QuitEndsWithStatusZero) {

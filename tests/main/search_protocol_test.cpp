@@ -301,10 +301,11 @@ TEST(SearchProtocol, OptionListShowsChangedSpinValues) {
   rmdir(dir.c_str());
 }
 
-TEST(SearchProtocol, UcinewgameAndSetoptionAnswerOnlyTheHashSize) {
+TEST(SearchProtocol, UcinewgameAndSetoptionAnswerOnlyTheHashSizeAndRefusals) {
   EXPECT_EQ(RunEngine("ucinewgame\nsetoption name Clear Hash\nsetoption name Hash value 2\n"
                       "setoption name Nothing value 3\nstop\nponderhit\nisready\n"),
-            "info string Hash 2 MB\nreadyok\n");
+            "info string Hash 2 MB\ninfo string unknown option Nothing: nothing changed\n"
+            "readyok\n");
 }
 
 // Every Hash change says the size the table got.

@@ -18,33 +18,10 @@ const char* const END_TEXT[] = {"",
                                 "move cap"};
 
 std::string FenOf(const GameState& game) {
-  const Position& pos = game.pos;
-  std::string fen;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      int code = pos.board[rank * 8 + file];
-      if (code == NO_PIECE) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += (char)('0' + empty);
-      empty = 0;
-      fen += PIECE_LETTERS[code];
-    }
-    if (empty) fen += (char)('0' + empty);
-    if (rank > 0) fen += '/';
-  }
-  fen += pos.side_to_move == WHITE ? " w " : " b ";
-  if (pos.castle_flags == 0) fen += '-';
-  if (pos.castle_flags & CASTLE_WHITE_SHORT) fen += 'K';
-  if (pos.castle_flags & CASTLE_WHITE_LONG) fen += 'Q';
-  if (pos.castle_flags & CASTLE_BLACK_SHORT) fen += 'k';
-  if (pos.castle_flags & CASTLE_BLACK_LONG) fen += 'q';
-  fen += ' ';
-  fen += pos.ep_square == NO_SQUARE ? "-" : SquareName(pos.ep_square);
-  fen += " " + std::to_string(game.fifty_plies) + " " + std::to_string(game.fullmove);
-  return fen;
+  char fields[FEN_FIELDS_SIZE];
+  WriteFenFields(game.pos, fields);
+  return std::string(fields) + " " + std::to_string(game.fifty_plies) + " " +
+         std::to_string(game.fullmove);
 }
 
 bool SetupGame(GameState& game, const std::string& fen_text) {

@@ -1,0 +1,20 @@
+// The bench searches and the perft count, for the command line ("tarvik
+// bench", "tarvik perft") and the prompt ("bench", "perft", "go perft").
+#pragma once
+
+struct Position;
+
+enum { DEFAULT_BENCH_DEPTH = 9, MAX_PERFT_DEPTH = 20 };
+
+// Searches every bench position to the depth from cleared tables, on one
+// thread with a 16 MB table, with no book, no clock, no input and no search
+// output, and prints the time of the searches, the node total (the
+// signature of the search) and the rate. The options, the output settings,
+// the thread count and the table's size are as before afterwards (the
+// table's entries and the ordering tables are cleared).
+void RunBench(int depth);
+
+// The leaf count of the position's tree to the depth (1 or more), a line per
+// legal root move and then "Nodes searched: N"; the time and rate go to
+// standard error.
+void PrintPerft(Position& pos, int depth);
