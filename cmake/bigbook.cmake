@@ -17,12 +17,13 @@
 #      feed.txt (and feed_white.txt / feed_black.txt when someone has put them
 #      there) into its book table and writes the sorted table to newbook.wtf.
 #      Its progress output goes to <build>/bookgen/feedbook.log.
-#   5. newbook.wtf is copied to <build>/data/bigbook.wtf. The source tree is
-#      never written.
+#   5. newbook.wtf is copied to <build>/data/bigbook.wtf, which the package
+#      and the web page take, and to the source tree's data/bigbook.wtf, where
+#      the engine started with "--data-dir data" finds it (git ignores it).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # ---- Script mode: the build step itself. ----
-  foreach(var ECO_FILE ECO2FEED ENGINE WORK_DIR OUTPUT)
+  foreach(var ECO_FILE ECO2FEED ENGINE WORK_DIR OUTPUT DATA_COPY)
     if(NOT DEFINED ${var})
       message(FATAL_ERROR "bigbook: ${var} not given")
     endif()
@@ -71,13 +72,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
   if(entry_count EQUAL 0)
     message(FATAL_ERROR "bigbook: ${WORK_DIR}/newbook.wtf is empty")
   endif()
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E copy "${WORK_DIR}/newbook.wtf" "${OUTPUT}"
-    RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "bigbook: cannot copy the book to ${OUTPUT}")
-  endif()
-  message(STATUS "bigbook: wrote ${OUTPUT} with ${entry_count} entries")
+  foreach(target_file "${OUTPUT}" "${DATA_COPY}")
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -E copy "${WORK_DIR}/newbook.wtf" "${target_file}"
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "bigbook: cannot copy the book to ${target_file}")
+    endif()
+    message(STATUS "bigbook: wrote ${target_file} with ${entry_count} entries")
+  endforeach()
   return()
 endif()
 
@@ -92,6 +95,7 @@ add_custom_target(bigbook
     "-DENGINE=$<TARGET_FILE:tarvik>"
     "-DWORK_DIR=${CMAKE_BINARY_DIR}/bookgen"
     "-DOUTPUT=${CMAKE_BINARY_DIR}/data/bigbook.wtf"
+    "-DDATA_COPY=${PROJECT_SOURCE_DIR}/data/bigbook.wtf"
     -P "${CMAKE_CURRENT_LIST_FILE}"
   COMMENT "Building the main book data/bigbook.wtf from the ECO file"
   VERBATIM)

@@ -120,11 +120,12 @@ set(CPACK_DEBIAN_PACKAGE_PROVIDES chess-engine)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pychess | scid")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine with strength levels, styles and opening books")
 set(CPACK_PACKAGE_DESCRIPTION
-    "tarvik is a single-threaded chess engine that speaks the Universal Chess
-Interface (UCI): add /usr/games/tarvik to a chess GUI such as pychess or Scid
-as a UCI engine. It offers strength levels from about 1400 Elo to its full
-strength, playing styles and eight opening repertoires, which the installed
-program finds from any working directory.")
+    "tarvik is a chess engine that speaks the Universal Chess Interface (UCI):
+add /usr/games/tarvik to a chess GUI such as pychess or Scid as a UCI engine.
+It offers strength levels from about 800 Elo to its full strength, playing
+styles, eight opening repertoires, which the installed program finds from
+any working directory, several analysis lines and a search on every core it
+is given.")
 # A cross build packs for its target, with Debian's name for it; the host
 # cannot look up the target's library versions, so they are given here, as
 # the native build finds them.

@@ -26,6 +26,16 @@ std::string DataDir() {
   return (fs::path(__FILE__).parent_path() / ".." / ".." / "data").lexically_normal().string();
 }
 
+// A copy of the shipped data folder without the main book, which the
+// bigbook target may have written there: for the cases about the guide
+// books alone.
+std::string DataDirWithoutMainBook() {
+  const std::string dir = MakeTempDir();
+  fs::copy(DataDir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove(fs::path(dir) / "bigbook.wtf");
+  return dir;
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
 }
@@ -442,8 +452,8 @@ TEST(GuiProtocol, EveryLineDuringGoIsAnInfoLine) {
 // ---- the shipped data folder
 
 TEST(GuiProtocol, TheBookNamedNonePlaysNoGuideMoves) {
-  const std::string out =
-      RunEngine("go\nsetoption name Book value none\ngo depth 2\n", nullptr, {}, DataDir());
+  const std::string out = RunEngine("go\nsetoption name Book value none\ngo depth 2\n", nullptr, {},
+                                    DataDirWithoutMainBook());
   const std::vector<std::string> lines = Lines(out);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_NE(lines[0].find(" guide "), std::string::npos) << lines[0];  // the start-up book
