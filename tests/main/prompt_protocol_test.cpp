@@ -157,4 +157,24 @@ TEST(Prompt, PersonalityFilesAreNotAnswered) {
             "info string unknown option Sty: nothing changed\n");
 }
 
+// A GUI's session of valid lines, with stop and ponderhit while idle, gets
+// only the protocol's answers: no info string line of any kind.
+TEST(Prompt, AGuiSessionGetsNoExtraLines) {
+  const std::string out = RunEngine(
+      "uci\nsetoption name Threads value 1\nsetoption name MultiPV value 1\n"
+      "setoption name Ponder value true\nsetoption name Move Overhead value 30\nisready\n"
+      "ucinewgame\nposition startpos moves e2e4 e7e5 g1f3\nstop\nponderhit\ngo depth 3\n"
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 moves "
+      "e1g1\ngo depth 2\nisready\n");
+  int bestmoves = 0;
+  for (const std::string& line : Lines(out)) {
+    EXPECT_TRUE(StartsWith(line, "id ") || StartsWith(line, "option name ") || line == "uciok" ||
+                line == "readyok" || StartsWith(line, "info depth ") ||
+                StartsWith(line, "bestmove "))
+        << line;
+    bestmoves += StartsWith(line, "bestmove ");
+  }
+  EXPECT_EQ(bestmoves, 2);
+}
+
 }  // namespace
