@@ -218,6 +218,11 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
     ThisSearcher.root_depth += DEPTH_UNIT;
   }
 
+  // A position without a legal move says its score at once, before any
+  // wait.
+  if (legal == 0) ReportNoLegalMove(SideInCheck(pos));
+  me.multipv = 0;
+
   // A ponder search that finished on its own waits for the interface, an
   // infinite one for "stop" (the helpers search on meanwhile). Then the
   // helpers stop, before the bestmove.
@@ -225,10 +230,8 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   if (tc.infinite && !SearchAborted()) WaitForStop();
   StopHelpers();
 
-  // 17. The bestmove line, after the score of a position without a legal
-  // move.
+  // 17. The bestmove line.
   StopEvalCache();
-  if (legal == 0) ReportNoLegalMove(SideInCheck(pos));
   ReportBestMove(pos, ThisSearcher.root_line);
 }
 

@@ -27,6 +27,6 @@ inline void CountNodeAndPoll() {
   if (Options.verbose && n % 500000 == 0 && me.main) ReportNodeRate();
   if (n % 4096 == 0 && me.root_depth != DEPTH_UNIT && me.main) {
     PollInput();
-    ReportProgress();
+    if (!SearchAborted()) ReportProgress();
   }
 }

@@ -2,10 +2,13 @@
 // prompt alike.
 #include "uci/bench.h"
 
+#include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "board/perft.h"
 #include "board/position.h"
+#include "eval/weights.h"
 #include "io/clock.h"
 #include "search/search.h"
 #include "search/searcher.h"
@@ -67,16 +70,30 @@ const char* const BENCH_POSITIONS[] = {
 }  // namespace
 
 void RunBench(int depth) {
-  // What the searches change, put back afterwards: the options, the output
-  // and input settings, the thread count and the table's size (its entries
-  // are cleared anyway).
+  // The bench searches with the start-up settings, whatever the session has
+  // set (so that its node total is the search's signature at the prompt
+  // too), and everything it changes is put back afterwards: the options, the
+  // evaluation's values and weights, the search parameters, the output and
+  // input settings, the thread count and the table's size (its entries are
+  // cleared anyway).
   const Settings options = Options;
+  int piece_values[7];
+  std::memcpy(piece_values, PieceValue, sizeof piece_values);
+  const EvalWeights weights = Weights;
+  const SearchParameters params = SearchParams;
   const int reporting = SearchReporting, reads_input = SearchReadsInput;
   const int threads = SearchThreadCount();
   const int table_mb = (int)(TransEntries / TRANS_ENTRIES_PER_MB);
+  SetDefaultWeights();
+  SetDefaultSearchParams();
+  Options.analyse = 1;  // no book moves
+  Options.multipv = 1;
+  Options.limit_strength = 0;
+  Options.uci_elo = 2600;
+  Options.position_learning = 0;
+  Options.verbose = 0;
   SearchReporting = 0;
   SearchReadsInput = 0;
-  Options.analyse = 1;  // no book moves
   SetSearchThreads(1);
   if (table_mb != TRANS_DEFAULT_MB) TransResize(TRANS_DEFAULT_MB);
   uint64_t total = 0;
@@ -85,7 +102,9 @@ void RunBench(int depth) {
   long long searching = 0;  // microseconds
   for (const char* fen : BENCH_POSITIONS) {
     Position pos;
-    SetupFromFen(pos, fen);
+    const bool set_up = SetupFromFen(pos, fen);
+    assert(set_up);  // every bench FEN is a legal position
+    (void)set_up;
     ClearOrderingTables(MainSearcher().ordering);
     TransClear();
     ResetTimeControl();
@@ -97,6 +116,9 @@ void RunBench(int depth) {
     total += TotalNodes();
   }
   Options = options;
+  std::memcpy(PieceValue, piece_values, sizeof piece_values);
+  Weights = weights;
+  SearchParams = params;
   SearchReporting = reporting;
   SearchReadsInput = reads_input;
   SetSearchThreads(threads);

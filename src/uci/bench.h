@@ -7,11 +7,13 @@ struct Position;
 enum { DEFAULT_BENCH_DEPTH = 9, MAX_PERFT_DEPTH = 20 };
 
 // Searches every bench position to the depth from cleared tables, on one
-// thread with a 16 MB table, with no book, no clock, no input and no search
-// output, and prints the time of the searches, the node total (the
-// signature of the search) and the rate. The options, the output settings,
-// the thread count and the table's size are as before afterwards (the
-// table's entries and the ordering tables are cleared).
+// thread with a 16 MB table and the start-up values, weights and search
+// settings (one line, no strength limit, no learning), with no book, no
+// clock, no input and no search output, and prints the time of the
+// searches, the node total (the signature of the search) and the rate. The
+// session's options, values, weights, parameters, output settings, thread
+// count and table size are as before afterwards (the table's entries and
+// the ordering tables are cleared).
 void RunBench(int depth);
 
 // The leaf count of the position's tree to the depth (1 or more), a line per

@@ -270,19 +270,29 @@ void SetOptionLine(const char* text, bool report) {
       // Only a button acts without a value; any other option named without
       // one keeps its setting.
       if (o.type != OPTION_BUTTON && value[0] == 0) return;
-      // Hash says itself what it made of a value out of its range.
-      if (report && o.type == OPTION_SPIN && o.apply != SetHashSize) {
-        const int v = ParseNumber(value);
-        if (v < o.min || v > o.max)
-          std::printf("info string %s %s is outside %d to %d\n", o.name, value, o.min, o.max);
-      }
       if (o.apply != nullptr)
         o.apply(value);
       else
         *o.setting = BoundedSpinValue(value);
+      // A value out of range is said, with what was made of it: a stored
+      // setting keeps it, the others hold it to the range (Hash says its
+      // own line).
+      const int v = ParseNumber(value);
+      if (report && o.type == OPTION_SPIN && o.apply != SetHashSize && (v < o.min || v > o.max)) {
+        if (o.setting != nullptr)
+          std::printf("info string %s %s is outside %d to %d (stored as %d)\n", o.name, value,
+                      o.min, o.max, *o.setting);
+        else
+          std::printf("info string %s %s is outside %d to %d (held to the range)\n", o.name, value,
+                      o.min, o.max);
+      }
       return;
     }
   }
+  // Interfaces may send the protocol's own UCI_ options (UCI_AnalyseMode,
+  // UCI_Opponent, ...) to any engine: those that are not offered are
+  // passed over in silence.
+  if (strncasecmp(name, "UCI_", 4) == 0) return;
   if (report && name[0] == 0)
     std::printf("info string setoption names no option: nothing changed\n");
   else if (report)

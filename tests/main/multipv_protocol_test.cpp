@@ -125,7 +125,15 @@ TEST_P(MultiPvLines, EachIterationShowsItsLinesBestFirst) {
       }
     }
   }
-  for (const InfoLine& l : lines) EXPECT_GE(l.multipv, 1) << "every line is numbered";
+  // Before its closing block, a depth prints only line 1's new best moves.
+  std::map<int, size_t> seen_at_depth;
+  for (const InfoLine& l : lines) {
+    EXPECT_GE(l.multipv, 1) << "every line is numbered";
+    const size_t index = seen_at_depth[l.depth]++;
+    if (index + c.lines < (size_t)per_depth[l.depth]) {
+      EXPECT_EQ(l.multipv, 1) << "depth " << l.depth << " " << l.pv;
+    }
+  }
   const InfoLine best = IterationBlocks(lines, c.lines).rbegin()->second.front();
   EXPECT_EQ(StartsWith(bestmove, "bestmove " + best.first), true) << bestmove;
 }
@@ -250,8 +258,23 @@ const std::regex kProgress("info nodes (\\d+) nps (\\d+) time (\\d+) hashfull (\
 // changed, and the node count, rate, time and table use. A search that
 // ends sooner prints none of it.
 TEST(SearchProgress, ShownOnlyAfterTheFirstSecond) {
-  const std::vector<std::string> lines =
-      Lines(Search("position startpos moves e2e4\ngo movetime 3500\n"));
+  EngineProcess e;
+  ASSERT_TRUE(StartEngine(e));
+  SendLine(e, "position startpos moves e2e4");
+  SendLine(e, "go infinite");
+  std::vector<std::string> lines;
+  std::string text;
+  int seen = 0;
+  while (seen < 2 && ReadLine(e, text, 60000)) {
+    lines.push_back(text);
+    seen += StartsWith(text, "info nodes ");
+  }
+  ASSERT_EQ(seen, 2);
+  SendLine(e, "stop");
+  std::vector<std::string> rest;
+  ASSERT_TRUE(ReadSearch(e, rest, 10000));
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  EXPECT_EQ(StopEngine(e), 0);
   int progress = 0, last_time = 0, currmoves = 0;
   for (const std::string& line : lines) {
     std::smatch m;
@@ -270,8 +293,7 @@ TEST(SearchProgress, ShownOnlyAfterTheFirstSecond) {
       EXPECT_TRUE(StartsWith(line, "info depth") || StartsWith(line, "bestmove")) << line;
     }
   }
-  EXPECT_GE(progress, 1);
-  EXPECT_LE(progress, 4);
+  EXPECT_GE(progress, 2);
   EXPECT_LE(currmoves, progress);
 
   for (const char* go : {"go depth 6", "go movetime 300"}) {
@@ -307,11 +329,12 @@ TEST(MoveOverhead, KeptBackFromTheClock) {
     for (const InfoLine& l : InfoLines(out)) depth = l.depth > depth ? l.depth : depth;
     return depth;
   };
-  const std::string go = "position startpos\ngo wtime 5000 btime 5000\n";
-  EXPECT_GT(deepest(Search(go)), 1);
+  // The last move before the time control: 4.5 s of 5, to depth 3 at most.
+  const std::string go = "position startpos\ngo wtime 5000 btime 5000 movestogo 1 depth 3\n";
+  EXPECT_EQ(deepest(Search(go)), 3);
   EXPECT_EQ(deepest(Search("setoption name Move Overhead value 5000\n" + go)), 1);
   EXPECT_EQ(deepest(Search("setoption name move overhead value 99999\n" + go)), 1);
-  EXPECT_GT(deepest(Search("setoption name Move Overhead value -50\n" + go)), 1);
+  EXPECT_EQ(deepest(Search("setoption name Move Overhead value -50\n" + go)), 3);
 }
 
 }  // namespace

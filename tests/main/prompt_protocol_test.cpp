@@ -79,9 +79,10 @@ TEST(Prompt, PerftCountsTheGamePosition) {
             "info string perft needs a depth from 1 to 20\n");
 }
 
-// bench at the prompt prints what the command line prints and leaves the
-// options, the output, the thread count and the position as they were: a
-// go afterwards prints as usual.
+// bench at the prompt searches with the start-up settings, so it prints
+// the command line's node total whatever the session has set, and leaves
+// the session's options, values, thread count and position as they were: a
+// go afterwards prints as usual, with the session's MultiPV.
 TEST(Prompt, BenchLeavesTheSessionAsItWas) {
   int status = -1;
   const std::string tool = RunProgram(TARVIK_BINARY, "", &status, {"bench", "3"}, "", nullptr);
@@ -93,6 +94,9 @@ TEST(Prompt, BenchLeavesTheSessionAsItWas) {
   ASSERT_TRUE(StartEngine(e));
   SendLine(e, "setoption name Threads value 2");
   SendLine(e, "setoption name Hash value 8");
+  SendLine(e, "setoption name MultiPV value 2");
+  SendLine(e, "setoption name Queen value 1000");
+  SendLine(e, "setoption name LMRbase value 3");
   SendLine(e, "position startpos moves d2d4");
   SendLine(e, "bench 3");
   std::string line;
@@ -111,12 +115,24 @@ TEST(Prompt, BenchLeavesTheSessionAsItWas) {
   }
   EXPECT_EQ(uci.size(),
             Lines(std::string(kIdLines) + kPowerModeOptions + kEveryModeOptions).size() + 1);
+  // The power-mode spins announce their current values.
+  const std::string announced = [&] {
+    std::string all;
+    for (const std::string& l : uci) all += l + "\n";
+    return all;
+  }();
+  EXPECT_NE(announced.find("option name Queen type spin default 1000 "), std::string::npos);
+  EXPECT_NE(announced.find("option name LMRbase type spin default 3 "), std::string::npos);
   SendLine(e, "go depth 4");
   std::vector<std::string> search;
   ASSERT_TRUE(ReadSearch(e, search, 60000));
   ASSERT_GE(search.size(), 2u);
-  for (size_t i = 0; i + 1 < search.size(); i++)
+  int numbered = 0;
+  for (size_t i = 0; i + 1 < search.size(); i++) {
     EXPECT_EQ(StartsWith(search[i], "info depth "), true) << search[i];
+    numbered += search[i].find(" multipv 2 ") != std::string::npos;
+  }
+  EXPECT_EQ(numbered, 4) << "MultiPV 2 after bench: a second line at every depth";
   // The search was from the game position after d2d4: Black's move.
   EXPECT_TRUE(std::regex_match(search.back(), std::regex("bestmove [a-h][78][a-h][56].*")))
       << search.back();
@@ -133,14 +149,17 @@ TEST(Prompt, RefusedOptionsAreAnswered) {
                       "setoption name Move Overhead value 5001\n"),
             "info string unknown option Hashh: nothing changed\n"
             "info string setoption names no option: nothing changed\n"
-            "info string Queen 5000 is outside 0 to 1200\n"
-            "info string Threads 0 is outside 1 to 256\n"
-            "info string MultiPV 65 is outside 1 to 64\n"
-            "info string Move Overhead 5001 is outside 0 to 5000\n");
-  // Known options in range, check boxes and the button say nothing.
+            "info string Queen 5000 is outside 0 to 1200 (stored as 5000)\n"
+            "info string Threads 0 is outside 1 to 256 (held to the range)\n"
+            "info string MultiPV 65 is outside 1 to 64 (held to the range)\n"
+            "info string Move Overhead 5001 is outside 0 to 5000 (held to the range)\n");
+  // Known options in range, check boxes, the button and the protocol's own
+  // UCI_ options (offered or not) say nothing.
   EXPECT_EQ(RunEngine("setoption name Queen value 1200\nsetoption name Verbose value true\n"
                       "setoption name ponder value false\nsetoption name Clear Hash\n"
-                      "setoption name UCI_LimitStrength value false\n"),
+                      "setoption name UCI_LimitStrength value false\n"
+                      "setoption name UCI_AnalyseMode value true\n"
+                      "setoption name UCI_Opponent value none none computer Stockfish\n"),
             "");
 }
 
