@@ -14,12 +14,11 @@
 #include <string>
 
 #include "board/position.h"
-#include "io/clock.h"
 #include "search/search.h"
-#include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+#include "uci/bench.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {
@@ -63,15 +62,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "searchnodes: bad FEN %s\n", fen.c_str());
       return 1;
     }
-    TransClear();
-    ClearAllOrderingTables();
-    ResetTimeControl();
-    TimeControl.depth = depth;
-    ComputeTimeBudget(pos.side_to_move);
-    const long long start = ClockMs();
-    Iterate(pos);
-    const long long ms = ClockMs() - start;
-    const unsigned long long nodes = TotalNodes();
+    long long microseconds = 0;
+    const unsigned long long nodes = SearchFromCleared(pos, depth, &microseconds);
+    const long long ms = microseconds / 1000;
     std::printf("pos %d nodes %llu ms %lld\n", ++count, nodes, ms);
     total += nodes;
     total_ms += ms;

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "search/learning.h"
+#include "search/line.h"
 #include "search/movepicker.h"
 #include "search/report.h"
 #include "search/search.h"
@@ -44,15 +45,6 @@ struct RootLine {
   Move moves[PV_SIZE];
   int score;
 };
-
-void CopyLine(Move* to, const Move* from) {
-  int i = 0;
-  while (i < PV_SIZE - 1 && from[i] != 0) {
-    to[i] = from[i];
-    i++;
-  }
-  to[i] = 0;
-}
 
 // The number of lines to search, 0 for the single line without numbers:
 // MultiPV when it is above 1, but never more than the root moves the go

@@ -14,3 +14,13 @@ inline void SetLine(Move* pv, Move move, const Move* child) {
   }
   pv[i + 1] = 0;
 }
+
+// A copy of a whole line, cut to fit.
+inline void CopyLine(Move* to, const Move* from) {
+  int i = 0;
+  while (i < PV_SIZE - 1 && from[i] != 0) {
+    to[i] = from[i];
+    i++;
+  }
+  to[i] = 0;
+}

@@ -69,6 +69,18 @@ const char* const BENCH_POSITIONS[] = {
 
 }  // namespace
 
+uint64_t SearchFromCleared(Position& pos, int depth, long long* microseconds) {
+  ClearOrderingTables(MainSearcher().ordering);
+  TransClear();
+  ResetTimeControl();
+  TimeControl.depth = depth;
+  ComputeTimeBudget(pos.side_to_move);
+  const long long start = ClockMicroseconds();
+  Iterate(pos);
+  *microseconds += ClockMicroseconds() - start;
+  return TotalNodes();
+}
+
 void RunBench(int depth) {
   // The bench searches with the start-up settings, whatever the session has
   // set (so that its node total is the search's signature at the prompt
@@ -105,15 +117,7 @@ void RunBench(int depth) {
     const bool set_up = SetupFromFen(pos, fen);
     assert(set_up);  // every bench FEN is a legal position
     (void)set_up;
-    ClearOrderingTables(MainSearcher().ordering);
-    TransClear();
-    ResetTimeControl();
-    TimeControl.depth = depth;
-    ComputeTimeBudget(pos.side_to_move);
-    const long long start = ClockMicroseconds();
-    Iterate(pos);
-    searching += ClockMicroseconds() - start;
-    total += TotalNodes();
+    total += SearchFromCleared(pos, depth, &searching);
   }
   Options = options;
   std::memcpy(PieceValue, piece_values, sizeof piece_values);

@@ -2,9 +2,17 @@
 // bench", "tarvik perft") and the prompt ("bench", "perft", "go perft").
 #pragma once
 
+#include <cstdint>
+
 struct Position;
 
 enum { DEFAULT_BENCH_DEPTH = 9, MAX_PERFT_DEPTH = 20 };
+
+// One bench search: the position searched to the depth from an empty table
+// and fresh ordering tables, with the limits reset; adds the time of the
+// search alone to *microseconds and returns its node count. Prints what the
+// search settings (SearchReporting) say.
+uint64_t SearchFromCleared(Position& pos, int depth, long long* microseconds);
 
 // Searches every bench position to the depth from cleared tables, on one
 // thread with a 16 MB table and the start-up values, weights and search
