@@ -9,7 +9,7 @@ uint64_t ComputeKey(const Position& pos) {
   uint64_t k = 0;
   for (int s = 0; s < 64; s++)
     if (pos.board[s] != NO_PIECE) k ^= PieceKey[pos.board[s]][s];
-  k ^= CastleKey[pos.castle_flags];
+  k ^= pos.castling.keys[pos.castle_flags];
   if (pos.ep_square != NO_SQUARE) k ^= EpKey[pos.ep_square & 7];
   if (pos.side_to_move == BLACK) k = ~k;
   return k;
@@ -86,16 +86,50 @@ bool MaterialIsReachable(const Position& pos, int c) {
   return extra <= 8 - n[PAWN];
 }
 
-}  // namespace
-
-namespace {
-
 // The largest half-move clock read from a FEN.
 const int FEN_PLIES_LIMIT = 1000;
 
+// Reads one Chess960 castling letter: K or Q (k or q for Black) for the
+// outermost rook on that side of the king, or the castling rook's file (A-H,
+// a-h). A right whose king is off its first rank or whose rook is missing is
+// dropped; false for a letter that is none of these.
+bool ReadChess960Right(Position& pos, char letter, int rook_from[4]) {
+  const bool white = letter >= 'A' && letter <= 'Z';
+  const int colour = white ? WHITE : BLACK;
+  const char lower = white ? (char)(letter - 'A' + 'a') : letter;
+  const int home = colour == WHITE ? 0 : 56;
+  const int king = pos.king_square[colour];
+  if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) return false;
+  if (pos.piece_count[colour][KING] != 1 || RankOf(king) != RankOf(home)) return true;
+  const int rook = MakePiece(colour, ROOK);
+  int square = NO_SQUARE;
+  if (lower == 'k') {
+    for (int s = home + 7; s > king; s--)
+      if (pos.board[s] == rook) {
+        square = s;
+        break;
+      }
+  } else if (lower == 'q') {
+    for (int s = home; s < king; s++)
+      if (pos.board[s] == rook) {
+        square = s;
+        break;
+      }
+  } else if (pos.board[home + (lower - 'a')] == rook) {
+    square = home + (lower - 'a');
+  }
+  if (square == NO_SQUARE) return true;
+  const int index = 2 * colour + (square < king ? 1 : 0);
+  if (rook_from[index] == NO_SQUARE) {
+    rook_from[index] = square;
+    pos.castle_flags |= 1 << index;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool SetupFromFen(Position& out, const char* text) {
+bool SetupFromFen(Position& out, const char* text, bool chess960) {
   if (text == nullptr) return false;
   Position pos;
   std::memset(&pos, 0, sizeof(pos));
@@ -132,13 +166,20 @@ bool SetupFromFen(Position& out, const char* text) {
   if (*p != ' ') return false;
   p++;
 
-  // Castling rights in the fixed order K, Q, k, q, or '-'.
+  // Castling rights in the fixed order K, Q, k, q, or '-'; in Chess960 the
+  // letters (the rooks' files among them) in any order.
+  int rook_from[4] = {NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE};
   if (*p == '-') {
     p++;
-  } else {
-    for (const CastlingRule& castling : CASTLING_RULES)
+  } else if (!chess960) {
+    for (const CastlingRule& castling : StandardCastling.rules)
       if (*p == castling.letter) pos.castle_flags |= castling.right, p++;
     if (pos.castle_flags == 0) return false;
+  } else {
+    const char* first = p;
+    for (; *p != 0 && *p != ' '; p++)
+      if (!ReadChess960Right(pos, *p, rook_from)) return false;
+    if (p == first) return false;
   }
   if (*p != ' ') return false;
   p++;
@@ -176,7 +217,13 @@ bool SetupFromFen(Position& out, const char* text) {
 
   // A castle flag without its king and rook at home is dropped: castling
   // would otherwise move a rook that is not there.
-  for (const CastlingRule& castling : CASTLING_RULES)
+  pos.chess960 = chess960;
+  pos.castling = StandardCastling;
+  if (chess960) {
+    const int kings[2] = {pos.king_square[WHITE], pos.king_square[BLACK]};
+    BuildCastlingSetup(pos.castling, kings, rook_from);
+  }
+  for (const CastlingRule& castling : pos.castling.rules)
     if (pos.board[castling.king_from] != MakePiece(castling.colour, KING) ||
         pos.board[castling.rook_from] != MakePiece(castling.colour, ROOK))
       pos.castle_flags &= ~castling.right;
@@ -226,7 +273,20 @@ Move TextToMove(const Position& pos, const char* text) {
   int distance = to > from ? to - from : from - to;
   int kind = MOVE_NORMAL;
   if (piece != NO_PIECE && (piece >> 1) == KING) {
-    kind = distance == 2 ? MOVE_CASTLE : MOVE_NORMAL;
+    if (!pos.chess960) {
+      kind = distance == 2 ? MOVE_CASTLE : MOVE_NORMAL;
+    } else {
+      // The king taking its own castling rook, or the two-square move of a
+      // king from its castling square to a castling destination.
+      const int colour = PieceColour(piece);
+      for (int i = 2 * colour; i < 2 * colour + 2; i++) {
+        const CastlingRule& castling = pos.castling.rules[i];
+        if (from != castling.king_from) continue;
+        if (to == castling.rook_from && pos.board[to] == MakePiece(colour, ROOK))
+          return MakeMoveWord(from, castling.king_to, MOVE_CASTLE);
+        if (distance == 2 && to == castling.king_to) kind = MOVE_CASTLE;
+      }
+    }
   } else if (piece == NO_PIECE || (piece >> 1) != PAWN) {
     kind = MOVE_NORMAL;
   } else if (to == pos.ep_square) {
@@ -256,6 +316,14 @@ void MoveToText(Move move, char* buffer) {
   }
 }
 
+void MoveToText(const Position& pos, Move move, char* buffer) {
+  MoveToText(move, buffer);
+  if (!pos.chess960 || MoveKind(move) != MOVE_CASTLE) return;
+  const char* rook = SquareName(pos.castling.rules[CastlingIndex(MoveTo(move))].rook_from);
+  buffer[2] = rook[0];
+  buffer[3] = rook[1];
+}
+
 void WriteFenFields(const Position& pos, char* out) {
   char* p = out;
   for (int rank = 7; rank >= 0; rank--) {
@@ -276,8 +344,11 @@ void WriteFenFields(const Position& pos, char* out) {
   *p++ = pos.side_to_move == WHITE ? 'w' : 'b';
   *p++ = ' ';
   if (pos.castle_flags == 0) *p++ = '-';
-  for (const CastlingRule& castling : CASTLING_RULES)
-    if (pos.castle_flags & castling.right) *p++ = castling.letter;
+  for (const CastlingRule& castling : pos.castling.rules) {
+    if (!(pos.castle_flags & castling.right)) continue;
+    const char file = (char)((castling.colour == WHITE ? 'A' : 'a') + FileOf(castling.rook_from));
+    *p++ = pos.chess960 ? file : castling.letter;
+  }
   *p++ = ' ';
   const char* ep = pos.ep_square == NO_SQUARE ? "-" : SquareName(pos.ep_square);
   while (*ep) *p++ = *ep++;

@@ -32,25 +32,25 @@ inline void DescribeMove(const Position& pos, Move move, Changes& changes) {
   const int from = MoveFrom(move), to = MoveTo(move), kind = MoveKind(move);
   const int mover = pos.board[from], captured = pos.board[to];
   const int flags = pos.castle_flags, old_ep = pos.ep_square;
+  const uint8_t* rights_mask = pos.castling.rights_mask;
 
-  changes.CastleFlags(flags, flags & CastleRightsMask[from] & CastleRightsMask[to]);
+  changes.CastleFlags(flags, flags & rights_mask[from] & rights_mask[to]);
   if (old_ep != NO_SQUARE) changes.ClearEnPassant(old_ep);
+  if (kind == MOVE_CASTLE) {
+    changes.Castle(pos.castling.rules[CastlingIndex(to)]);
+    return;
+  }
   if (captured != NO_PIECE) changes.Remove(captured, to);
   changes.Relocate(mover, from, to);
   switch (kind) {
-    case MOVE_NORMAL:
-      break;
-    case MOVE_CASTLE: {
-      const CastlingRule& castling = CastlingRuleOf(to);
-      changes.Relocate(MakePiece(side, ROOK), castling.rook_from, castling.rook_to);
-      break;
-    }
     case MOVE_EN_PASSANT:
       changes.Remove(MakePiece(opp, PAWN), to ^ 8);
       break;
     case MOVE_DOUBLE_PUSH:
       // Only beside an enemy pawn that could take; pins are not considered.
       if (PawnAttackTable[side][to ^ 8] & Pieces(pos, opp, PAWN)) changes.SetEnPassant(to ^ 8);
+      break;
+    case MOVE_NORMAL:
       break;
     default:  // promotions
       changes.Remove(mover, to);
@@ -59,10 +59,22 @@ inline void DescribeMove(const Position& pos, Move move, Changes& changes) {
   }
 }
 
+// Both pieces off, then both on: in Chess960 the king and the rook may start
+// on each other's destination or stay where they are. Out of line: castling
+// is rare, and the common moves' code stays as small as it was.
+__attribute__((noinline)) void CastlePieces(Position& pos, const CastlingRule& castling) {
+  const int king = MakePiece(castling.colour, KING), rook = MakePiece(castling.colour, ROOK);
+  RemovePiece(pos, king, castling.king_from);
+  RemovePiece(pos, rook, castling.rook_from);
+  AddPiece(pos, king, castling.king_to);
+  AddPiece(pos, rook, castling.rook_to);
+}
+
 struct BoardChanges {
   Position& pos;
+  void Castle(const CastlingRule& castling) { CastlePieces(pos, castling); }
   void CastleFlags(int old_flags, int new_flags) {
-    pos.key ^= CastleKey[old_flags] ^ CastleKey[new_flags];
+    pos.key ^= pos.castling.keys[old_flags] ^ pos.castling.keys[new_flags];
     pos.castle_flags = new_flags;
   }
   void ClearEnPassant(int square) {
@@ -80,11 +92,17 @@ struct BoardChanges {
 
 struct KeyChanges {
   uint64_t key;
+  const uint64_t* castle_keys;
   void CastleFlags(int old_flags, int new_flags) {
-    key ^= CastleKey[old_flags] ^ CastleKey[new_flags];
+    key ^= castle_keys[old_flags] ^ castle_keys[new_flags];
   }
   void ClearEnPassant(int square) { key ^= EpKey[square & 7]; }
   void SetEnPassant(int square) { key ^= EpKey[square & 7]; }
+  void Castle(const CastlingRule& castling) {
+    const int king = MakePiece(castling.colour, KING), rook = MakePiece(castling.colour, ROOK);
+    key ^= PieceKey[king][castling.king_from] ^ PieceKey[king][castling.king_to] ^
+           PieceKey[rook][castling.rook_from] ^ PieceKey[rook][castling.rook_to];
+  }
   void Remove(int piece, int s) { key ^= PieceKey[piece][s]; }
   void Relocate(int piece, int from, int to) { key ^= PieceKey[piece][from] ^ PieceKey[piece][to]; }
   void Add(int piece, int s) { key ^= PieceKey[piece][s]; }
@@ -93,13 +111,15 @@ struct KeyChanges {
 }  // namespace
 
 uint64_t KeyAfterMove(const Position& pos, Move move) {
-  KeyChanges changes = {pos.key};
+  KeyChanges changes = {pos.key, pos.castling.keys};
   DescribeMove(pos, move, changes);
   return ~changes.key;
 }
 
 void MakeMove(Position& pos, Move move, UndoInfo& undo) {
-  const int mover = pos.board[MoveFrom(move)], captured = pos.board[MoveTo(move)];
+  // (A castling king's destination may hold its own rook in Chess960.)
+  const int mover = pos.board[MoveFrom(move)];
+  const int captured = MoveKind(move) == MOVE_CASTLE ? NO_PIECE : pos.board[MoveTo(move)];
 
   // 1. Save what cannot be recomputed cheaply.
   undo.captured_type = PieceType(captured);  // NO_TYPE for an empty square
@@ -142,9 +162,15 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
     case MOVE_DOUBLE_PUSH:
       break;
     case MOVE_CASTLE: {
-      const CastlingRule& castling = CastlingRuleOf(to);
-      MovePiece(pos, MakePiece(side, ROOK), castling.rook_to, castling.rook_from, KEEP_KEYS);
-      break;
+      const CastlingRule& castling = pos.castling.rules[CastlingIndex(to)];
+      const int king = MakePiece(side, KING), rook = MakePiece(side, ROOK);
+      RemovePiece(pos, king, to, KEEP_KEYS);
+      RemovePiece(pos, rook, castling.rook_to, KEEP_KEYS);
+      AddPiece(pos, king, from, KEEP_KEYS);
+      AddPiece(pos, rook, castling.rook_from, KEEP_KEYS);
+      pos.side_to_move = side;
+      assert(IncrementalFieldsMatch(pos));
+      return;
     }
     case MOVE_EN_PASSANT:
       AddPiece(pos, MakePiece(opp, PAWN), to ^ 8, KEEP_KEYS);

@@ -125,10 +125,12 @@ bool GivesCheck(const Position& pos, Move move) {
   if (arriving == ROOK || arriving == QUEEN) straight |= to_bit;
   if (arriving == KING) own_king = to;
   if (kind == MOVE_CASTLE) {
-    const CastlingRule& castling = CastlingRuleOf(to);
-    const Bitboard rook_path = SquareBit(castling.rook_from) | SquareBit(castling.rook_to);
-    occ ^= rook_path;
-    straight ^= rook_path;
+    // Set, not toggled: in Chess960 the king and the rook may start on
+    // each other's destination or stay where they are.
+    const CastlingRule& castling = pos.castling.rules[CastlingIndex(to)];
+    occ = (Occupancy(pos) & ~(from_bit | SquareBit(castling.rook_from))) | to_bit |
+          SquareBit(castling.rook_to);
+    straight = (straight & ~SquareBit(castling.rook_from)) | SquareBit(castling.rook_to);
   } else if (kind == MOVE_EN_PASSANT) {
     occ ^= SquareBit(to ^ 8);
   }
@@ -172,7 +174,7 @@ Move* GenerateQuietMoves(const Position& pos, Move* list) {
 
   // 1. Castling, short before long.
   for (int i = 2 * side; i < 2 * side + 2; i++) {
-    const CastlingRule& castling = CASTLING_RULES[i];
+    const CastlingRule& castling = pos.castling.rules[i];
     if (CastlingAllowed(pos, castling))
       *list++ = MakeMoveWord(castling.king_from, castling.king_to, MOVE_CASTLE);
   }
@@ -196,9 +198,20 @@ bool IsPseudoLegal(const Position& pos, Move move) {
   if (kind > MOVE_PROMOTE_QUEEN) return false;
   const int piece = pos.board[from];
   if (piece == NO_PIECE || (piece & 1) != side) return false;
+  const int type = piece >> 1;
+  // (Before the test of the destination: in Chess960 the king's destination
+  // may hold its castling rook.)
+  if (kind == MOVE_CASTLE) {
+    if (type != KING) return false;
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& castling = pos.castling.rules[i];
+      if (from == castling.king_from && to == castling.king_to)
+        return CastlingAllowed(pos, castling);
+    }
+    return false;
+  }
   const int target = pos.board[to];
   if (target != NO_PIECE && (target & 1) == side) return false;
-  const int type = piece >> 1;
 
   if (kind == MOVE_EN_PASSANT)
     return type == PAWN && to == pos.ep_square && (PawnAttackTable[side][from] & SquareBit(to));
@@ -208,16 +221,6 @@ bool IsPseudoLegal(const Position& pos, Move move) {
     const bool forward = side == WHITE ? to == from + 16 : to == from - 16;
     return type == PAWN && on_start && forward && target == NO_PIECE &&
            pos.board[to ^ 8] == NO_PIECE;
-  }
-
-  if (kind == MOVE_CASTLE) {
-    if (type != KING) return false;
-    for (int i = 2 * side; i < 2 * side + 2; i++) {
-      const CastlingRule& castling = CASTLING_RULES[i];
-      if (from == castling.king_from && to == castling.king_to)
-        return CastlingAllowed(pos, castling);
-    }
-    return false;
   }
 
   const bool promotion = kind >= MOVE_PROMOTE_KNIGHT;
@@ -309,8 +312,10 @@ int CountLegalMoves(const Position& pos) {
   const bool in_check = checkers != 0;
   if (!in_check) {
     for (int i = 2 * us; i < 2 * us + 2; i++) {
-      const CastlingRule& castling = CASTLING_RULES[i];
-      if (CastlingAllowed(pos, castling) && !AttackedOn(pos, castling.king_to, them, occ)) count++;
+      const CastlingRule& castling = pos.castling.rules[i];
+      if (CastlingAllowed(pos, castling) &&
+          MoveIsLegal(pos, MakeMoveWord(castling.king_from, castling.king_to, MOVE_CASTLE), 0))
+        count++;
     }
   }
   // Every other move must land on these squares: anywhere but on an own

@@ -49,8 +49,11 @@ inline bool MoveIsLegal(const Position& pos, Move move, int in_check) {
   Bitboard occ = (Occupancy(pos) ^ SquareBit(from)) | SquareBit(to);
   Bitboard enemy = pos.colour_bb[side ^ 1] & ~SquareBit(to);
   if (kind == MOVE_CASTLE) {
-    const CastlingRule& castling = CastlingRuleOf(to);
-    occ ^= SquareBit(castling.rook_from) | SquareBit(castling.rook_to);
+    // Set, not toggled: in Chess960 the king and the rook may start on
+    // each other's destination or stay where they are.
+    const CastlingRule& castling = pos.castling.rules[CastlingIndex(to)];
+    occ = (Occupancy(pos) & ~(SquareBit(from) | SquareBit(castling.rook_from))) | SquareBit(to) |
+          SquareBit(castling.rook_to);
   } else if (kind == MOVE_EN_PASSANT) {
     occ ^= SquareBit(to ^ 8);
     enemy &= ~SquareBit(to ^ 8);

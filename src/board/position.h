@@ -25,6 +25,11 @@ struct Position {
   int32_t history_len;
   uint64_t key;
   uint64_t pawns_key;
+  // Where the kings and rooks castle from in this game, and whether moves
+  // and rights are written as Chess960 has them: castling as the king
+  // taking its own rook (e1h1), rights by the rook's file (HAha).
+  CastlingSetup castling;
+  bool chess960;
   uint64_t history_keys[HISTORY_SIZE];
 };
 
@@ -62,12 +67,16 @@ extern const char START_FEN[];
 
 // Sets every field of the position from the FEN text; the half-move clock,
 // when given, becomes the reversible-ply counter (the key history starts
-// empty). Text that does not describe a playable position (bad placement,
-// unknown letters, a side to move other than "w" or "b", not exactly one
-// king a side, more material than a game can reach, pawns on the first or
-// last rank, the side not to move in check) is refused: the function returns
-// false and leaves the position as it was.
-bool SetupFromFen(Position& pos, const char* text);
+// empty). With chess960 the castling field may name the castling rooks by
+// file (HAha) as well as by KQkq (the outermost rook on that side of the
+// king), the kings and rooks may start on any square of their first rank,
+// and the position writes its castling moves and rights the Chess960 way;
+// otherwise castling needs the king on e1 or e8 and the rook in its corner. Text that does not
+// describe a playable position (bad placement, unknown letters, a side to move other than "w" or
+// "b", not exactly one king a side, more material than a game can reach, pawns on the first or last
+// rank, the side not to move in check) is refused: the function returns false and leaves the
+// position as it was.
+bool SetupFromFen(Position& pos, const char* text, bool chess960 = false);
 
 // The first four fields of the position's FEN (placement, side to move,
 // castling rights, en-passant square), which SetupFromFen reads back; the
@@ -86,11 +95,19 @@ const char* SquareName(int square);
 
 // Reads a move in coordinate text (e2e4, e7e8q) for the position and gives it
 // its kind. No legality test; the text must have at least four characters and
-// name squares on the board, otherwise the result is 0.
+// name squares on the board, otherwise the result is 0. Castling is the king's
+// move of two squares (e1g1); in a Chess960 position it is the king taking its
+// own castling rook (e1h1), and the two-square form is read too where it
+// names the same castling.
 Move TextToMove(const Position& pos, const char* text);
 
-// Writes 4 or 5 characters and a NUL.
+// Writes 4 or 5 characters and a NUL: castling as the king's move to its
+// destination (e1g1).
 void MoveToText(Move move, char* buffer);
+
+// The same for the move of the position as the interface reads it: in a
+// Chess960 position castling is written as the king taking its rook (e1h1).
+void MoveToText(const Position& pos, Move move, char* buffer);
 
 // The key the position will have after the move, without making it; the
 // search uses it to start loading the child's table entry early.

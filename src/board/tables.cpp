@@ -22,11 +22,12 @@ Bitboard EmptyRookAttacks[64];
 Bitboard BetweenMask[64][64];
 Bitboard LineMask[64][64];
 
-int CastleRightsMask[64];
+CastlingSetup StandardCastling;
 
 uint64_t PieceKey[12][64];
 uint64_t CastleKey[16];
 uint64_t EpKey[8];
+uint64_t CastleRookFileKey[4][8];
 
 const int PhaseWeight[7] = {0, 1, 1, 2, 4, 0, 0};
 
@@ -131,14 +132,6 @@ void InitBoardTables() {
     }
   }
 
-  // A move from or to a king's or rook's home square ends the rights that
-  // need that piece at home.
-  for (int s = 0; s < 64; s++) CastleRightsMask[s] = 15;
-  for (const CastlingRule& castling : CASTLING_RULES) {
-    CastleRightsMask[castling.king_from] &= ~castling.right;
-    CastleRightsMask[castling.rook_from] &= ~castling.right;
-  }
-
   // The key values are part of the book file format: never change the
   // generator or the draw order.
   KeyGenerator = 1;
@@ -146,4 +139,57 @@ void InitBoardTables() {
     for (int s = 0; s < 64; s++) PieceKey[p][s] = NextKey();
   for (int c = 0; c < 16; c++) CastleKey[c] = NextKey();
   for (int f = 0; f < 8; f++) EpKey[f] = NextKey();
+  for (int r = 0; r < 4; r++)
+    for (int f = 0; f < 8; f++) CastleRookFileKey[r][f] = NextKey();
+  // A rook in its corner adds nothing: standard keys are the rights' alone.
+  for (int r = 0; r < 4; r++) CastleRookFileKey[r][r & 1 ? 0 : 7] = 0;
+
+  const int kings[2] = {E1, E8};
+  const int rooks[4] = {H1, A1, H8, A8};
+  BuildCastlingSetup(StandardCastling, kings, rooks);
+}
+
+namespace {
+
+// The squares from a to b on one rank, both included.
+Bitboard RankSpan(int a, int b) {
+  return BetweenMask[a][b] | SquareBit(a) | SquareBit(b);
+}
+
+}  // namespace
+
+void BuildCastlingSetup(CastlingSetup& setup, const int king_from[2], const int rook_from[4]) {
+  static const char letters[4] = {'K', 'Q', 'k', 'q'};
+  for (int i = 0; i < 4; i++) {
+    const int colour = i >> 1;
+    const bool is_short = (i & 1) == 0;
+    const int home = colour == WHITE ? 0 : 56;
+    const bool given = rook_from[i] != NO_SQUARE;
+    CastlingRule& rule = setup.rules[i];
+    rule.colour = colour;
+    rule.right = 1 << i;
+    rule.letter = letters[i];
+    rule.king_from = given ? king_from[colour] : home + 4;
+    rule.rook_from = given ? rook_from[i] : home + (is_short ? 7 : 0);
+    rule.king_to = home + (is_short ? 6 : 2);
+    rule.rook_to = home + (is_short ? 5 : 3);
+    const Bitboard pieces = SquareBit(rule.king_from) | SquareBit(rule.rook_from);
+    rule.must_be_empty =
+        (RankSpan(rule.king_from, rule.king_to) | RankSpan(rule.rook_from, rule.rook_to)) & ~pieces;
+    rule.must_be_safe = (RankSpan(rule.king_from, rule.king_to) & ~SquareBit(rule.king_to)) |
+                        SquareBit(rule.king_from);
+  }
+  // A move from or to a king's or rook's first square ends the rights that
+  // need that piece there.
+  for (int s = 0; s < 64; s++) setup.rights_mask[s] = 15;
+  for (const CastlingRule& rule : setup.rules) {
+    setup.rights_mask[rule.king_from] &= ~rule.right;
+    setup.rights_mask[rule.rook_from] &= ~rule.right;
+  }
+  for (int flags = 0; flags < 16; flags++) {
+    uint64_t key = CastleKey[flags];
+    for (int i = 0; i < 4; i++)
+      if (flags & (1 << i)) key ^= CastleRookFileKey[i][FileOf(setup.rules[i].rook_from)];
+    setup.keys[flags] = key;
+  }
 }

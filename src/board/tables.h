@@ -1,6 +1,5 @@
 // Lookup tables built once at start-up (line masks, attack tables for every
-// piece kind, the castle-rights mask and the Zobrist keys) and the castling
-// rules they and the rest of the board are built from.
+// piece kind, the Zobrist keys) and the castling rules of a game.
 #pragma once
 
 #include "board/types.h"
@@ -25,13 +24,16 @@ extern Bitboard EmptyRookAttacks[64];
 extern Bitboard BetweenMask[64][64];
 extern Bitboard LineMask[64][64];
 
-extern int CastleRightsMask[64];
-
-// One castling move: the right that allows it, its letter in FEN, the
-// king's and the rook's squares, the squares between them that must be
-// empty, and the squares that must not be attacked (the king's own and the
-// one it passes; its destination is left to the legality test after the
-// move). The rook's presence is implied by the right.
+// One castling move: the right that allows it, its letter in a standard
+// FEN, the king's and the rook's squares before and after, the squares that
+// must be empty (those the king and the rook cross or land on, but for the
+// two of them), and the squares that must not be attacked (the king's own
+// and those it passes; its destination is left to the legality test after
+// the move, which sees the rook on its new square). The rook's presence is
+// implied by the right. In standard chess the king starts on e1 or e8 and
+// the rooks in the corners; in Chess960 they start wherever the game's
+// first position put them, and the king or the rook may already stand on
+// its destination.
 struct CastlingRule {
   int colour;
   int right;
@@ -42,29 +44,40 @@ struct CastlingRule {
   Bitboard must_be_safe;
 };
 
-// By the right's bit number: white short, white long, black short, black
-// long (the order of the FEN letters, and short before long for each side).
-// clang-format off
-inline constexpr CastlingRule CASTLING_RULES[4] = {
-  {WHITE, CASTLE_WHITE_SHORT, 'K', E1, G1, H1, F1, SquareBit(F1) | SquareBit(G1),
-   SquareBit(E1) | SquareBit(F1)},
-  {WHITE, CASTLE_WHITE_LONG, 'Q', E1, C1, A1, D1, SquareBit(B1) | SquareBit(C1) | SquareBit(D1),
-   SquareBit(E1) | SquareBit(D1)},
-  {BLACK, CASTLE_BLACK_SHORT, 'k', E8, G8, H8, F8, SquareBit(F8) | SquareBit(G8),
-   SquareBit(E8) | SquareBit(F8)},
-  {BLACK, CASTLE_BLACK_LONG, 'q', E8, C8, A8, D8, SquareBit(B8) | SquareBit(C8) | SquareBit(D8),
-   SquareBit(E8) | SquareBit(D8)},
+// The castling of one game, which every position of the game carries: the
+// rules by the right's bit number (white short, white long, black short,
+// black long: the order of the FEN letters, and short before long for each
+// side); the rights that a move from or to each square ends (the rights
+// whose king or rook starts there); and the key of every set of rights,
+// which for a rook outside its corner also covers the rook's file, so that
+// two positions alike but for which rook may castle never share a key.
+struct CastlingSetup {
+  CastlingRule rules[4];
+  uint8_t rights_mask[64];
+  uint64_t keys[16];
 };
-// clang-format on
 
-// The rule of a castling move, by the king's destination (g1, c1, g8, c8).
-inline const CastlingRule& CastlingRuleOf(int king_to) {
-  return CASTLING_RULES[2 * (king_to >> 5) + (FileOf(king_to) == 2)];
+// The castling of standard chess (filled by InitBoardTables).
+extern CastlingSetup StandardCastling;
+
+// Fills a castling setup: king_from by colour, rook_from by right. A rule
+// whose squares are not given (NO_SQUARE) keeps the standard squares; its
+// right must then never be held.
+void BuildCastlingSetup(CastlingSetup& setup, const int king_from[2], const int rook_from[4]);
+
+// The rule of a castling move, by the king's destination (g1, c1, g8, c8):
+// its index in CastlingSetup::rules.
+inline int CastlingIndex(int king_to) {
+  return 2 * (king_to >> 5) + (FileOf(king_to) == 2);
 }
 
 extern uint64_t PieceKey[12][64];
 extern uint64_t CastleKey[16];
 extern uint64_t EpKey[8];
+// The part of a castling key that names a castling rook's file, by right
+// and file; 0 for the corner files, so that a standard position's key is
+// the rights' key alone.
+extern uint64_t CastleRookFileKey[4][8];
 
 // Phase weight by piece type (index NO_TYPE included).
 extern const int PhaseWeight[7];

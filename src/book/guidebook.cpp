@@ -90,7 +90,7 @@ Move GuideBookStep(Position& game, bool quiet, bool* found) {
   for (int i = 0; i < count; i++) {
     const BookCandidate& c = candidates[i];
     char text[8];
-    MoveToText(c.move, text);
+    MoveToText(game, c.move, text);
     std::printf(quiet ? "%s" : " %s", text);
     if (c.weight > 0) {
       if (!quiet) std::printf(" %lld ", (long long)c.weight);

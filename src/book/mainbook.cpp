@@ -75,7 +75,7 @@ Move MainBookStep(Position& game, bool quiet, bool* attention) {
   for (int i = 0; i < count; i++) {
     BookCandidate& c = candidates[i];
     char text[8];
-    MoveToText(c.move, text);
+    MoveToText(game, c.move, text);
     // A verified candidate prints its line head after its search, so that the
     // search's own info lines never break into the verdict line.
     const bool verified = Options.verify_book && c.weight > 0;

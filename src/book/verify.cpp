@@ -48,7 +48,7 @@ void JudgeBookCandidate(Position& game, BookCandidate& candidate, int floor, int
                         int64_t threshold, bool quiet, bool* attention) {
   const int64_t w = candidate.weight;
   char text[8];
-  MoveToText(candidate.move, text);
+  MoveToText(game, candidate.move, text);
   if (w <= 99 && w < threshold) {
     // Too rare to be worth a search.
     if (quiet) {
@@ -100,7 +100,7 @@ bool ReportMissingBookMoves(Position& pos, const Move* candidates, int count) {
     UnmakeMove(pos, list[i], undo);
     if (missing) {
       char text[8];
-      MoveToText(list[i], text);
+      MoveToText(pos, list[i], text);
       std::printf("info string missing %s\n", text);
       printed = true;
     }

@@ -96,7 +96,7 @@ int SearchLines(Position& pos, int count, RootLine* lines) {
     found[j] = held;
   }
   for (int i = 0; i < done; i++) {
-    PrintSearchInfo(found[i].score, found[i].moves, i + 1);
+    PrintSearchInfo(pos, found[i].score, found[i].moves, i + 1);
     lines[i] = found[i];
   }
   if (done > 0) CopyLine(me.root_line, found[0].moves);
@@ -160,6 +160,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   // 10b. MultiPV above 1: the numbered lines to show, each with a score of
   // 0 before the first iteration, as the single line has.
   Searcher& me = ThisSearcher;
+  me.root = &pos;
   me.multipv = legal > 0 ? LinesToSearch(pos) : 0;
   me.pv_index = 0;
   RootLine lines[MAX_MULTIPV];

@@ -20,13 +20,13 @@ inline int ElapsedMs() {
 
 }  // namespace
 
-void PrintSearchInfo(int score, const Move* pv, int multipv) {
+void PrintSearchInfo(const Position& pos, int score, const Move* pv, int multipv) {
   if (!SearchReporting) return;
   // Six characters per move: up to five of text and the blank after it.
   char text[PV_SIZE * 6 + 1];
   int len = 0;
   for (int i = 0; i < PV_SIZE - 1 && pv[i] != 0; i++) {
-    MoveToText(pv[i], text + len);
+    MoveToText(pos, pv[i], text + len);
     while (text[len] != 0) len++;
     text[len++] = ' ';
   }
@@ -54,7 +54,7 @@ void ReportProgress() {
   me.last_progress = now;
   if (me.current_move != 0 && me.current_move != me.announced_move) {
     char move[6];
-    MoveToText(me.current_move, move);
+    MoveToText(*me.root, me.current_move, move);
     std::printf("info depth %d currmove %s currmovenumber %d\n", me.root_depth / DEPTH_UNIT, move,
                 me.current_move_number);
     me.announced_move = me.current_move;
@@ -89,7 +89,6 @@ void ReportSaving(int ms) {
 void ReportBestMove(const Position& pos, const Move* line) {
   // The move sent must be one the interface can play.
   assert(line[0] == 0 || IsLegalMove(pos, line[0]));
-  (void)pos;  // read only by the check
   if (!SearchReporting) return;
   if (Options.user_mode == USER_NORMAL)
     std::printf("info string Searched by Tarvik, level %s, style %s\n", CurrentLevelName(),
@@ -100,19 +99,19 @@ void ReportBestMove(const Position& pos, const Move* line) {
     return;
   }
   char best[6], ponder[6];
-  MoveToText(line[0], best);
+  MoveToText(pos, line[0], best);
   if (line[1] != 0) {
-    MoveToText(line[1], ponder);
+    MoveToText(pos, line[1], ponder);
     std::printf("bestmove %s ponder %s\n", best, ponder);
   } else {
     std::printf("bestmove %s\n", best);
   }
 }
 
-void ReportBookMove(Move move, int score) {
+void ReportBookMove(const Position& pos, Move move, int score) {
   if (!SearchReporting) return;
   char text[6];
-  MoveToText(move, text);
+  MoveToText(pos, move, text);
   std::printf("info depth 0 score cp %d pv %s\n", score, text);
   std::printf("bestmove %s\n", text);
 }

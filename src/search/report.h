@@ -41,4 +41,4 @@ void ReportBestMove(const Position& pos, const Move* line);
 // A move from the opening book: "info depth 0 score cp %d pv %s" with the
 // given score (the static evaluation, as no search ran) and the move, then
 // "bestmove" with the move alone.
-void ReportBookMove(Move move, int score);
+void ReportBookMove(const Position& pos, Move move, int score);

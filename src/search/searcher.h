@@ -67,6 +67,7 @@ struct Searcher {
   // announced, and the clock (ms) of the last progress report.
   Move current_move;
   int current_move_number;
+  const Position* root;  // the search's root, by which its moves are written
   Move announced_move;
   long long last_progress;
 };

@@ -18,6 +18,7 @@ struct Settings {
   int config_read;                // tarvik.ini was found (and read) at start-up
   int multipv;                    // MultiPV: lines shown, 1..64
   int move_overhead;              // Move Overhead: ms kept back from the clock, 0..5000
+  int chess960;                   // UCI_Chess960: positions set up and moves written for Chess960
   char strength_list[LIST_SIZE];  // combo values, " var X" repeated
   char style_list[LIST_SIZE];
   char book_list[LIST_SIZE];

@@ -1,11 +1,27 @@
 #include "uci/diagnostics.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "eval/pst.h"
+
+namespace {
+
+// The castling field of the position's FEN: KQkq, or in Chess960 the
+// castling rooks' files (HAha); "-" for none.
+void CastlingField(const Position& pos, char* out) {
+  char fen[FEN_FIELDS_SIZE];
+  WriteFenFields(pos, fen);
+  const char* field = std::strchr(std::strchr(fen, ' ') + 1, ' ') + 1;
+  int n = 0;
+  while (n < 4 && field[n] != ' ') out[n] = field[n], n++;
+  out[n] = 0;
+}
+
+}  // namespace
 
 void PrintPosition(const Position& pos) {
   const char* rule = "--------------------------------------------\n";
@@ -40,6 +56,13 @@ void PrintPosition(const Position& pos) {
     }
   }
   std::printf("Recalculated pst  mg %d eg %d\n", mg, eg);
+  // In Chess960 the castling rooks are not where the board shows them to
+  // be for standard chess: their files are said.
+  if (pos.chess960) {
+    char castling[5];
+    CastlingField(pos, castling);
+    std::printf("Castling rights: %s\n", castling);
+  }
   std::printf("%s", rule);
 }
 
@@ -47,11 +70,8 @@ void PrintPositionDetails(const Position& pos) {
   PrintPosition(pos);
   char fen[FEN_FIELDS_SIZE];
   WriteFenFields(pos, fen);
-  char castling[5] = "-";
-  int n = 0;
-  for (const CastlingRule& rule : CASTLING_RULES)
-    if (pos.castle_flags & rule.right) castling[n++] = rule.letter;
-  if (n > 0) castling[n] = 0;
+  char castling[5];
+  CastlingField(pos, castling);
   std::printf("Fen: %s\n", fen);
   std::printf("Side to move: %s\n", pos.side_to_move == WHITE ? "white" : "black");
   std::printf("Castling rights: %s\n", castling);

@@ -95,6 +95,7 @@ const EngineOption OPTION_TABLE[] = {
     {"MultiPV", OPTION_SPIN, IN_BOTH, nullptr, 1, MAX_MULTIPV, SetMultiPv, nullptr, "1"},
     {"Move Overhead", OPTION_SPIN, IN_BOTH, nullptr, 0, MAX_MOVE_OVERHEAD, SetMoveOverhead, nullptr,
      "0"},
+    {"UCI_Chess960", OPTION_CHECK, IN_BOTH, &Options.chess960, 0, 0, nullptr, nullptr, nullptr},
     // Interfaces send "go ponder" only to engines that offer Ponder; the
     // search ponders whenever it is told to, so the value changes nothing.
     {"Ponder", OPTION_CHECK, IN_BOTH, &Options.ponder, 0, 0, nullptr, nullptr, nullptr},

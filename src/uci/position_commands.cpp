@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "io/text.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void PositionCommand(Position& pos, const char* text) {
     // A FEN that describes no playable position leaves the game position as
     // it was, and its moves are not played.
     if (len > 0) fen[len - 1] = 0;
-    if (!SetupFromFen(pos, fen)) {
+    if (!SetupFromFen(pos, fen, Options.chess960 != 0)) {
       if (fen[0] == 0)
         std::printf("info string position fen without a FEN: the position stays as it was\n");
       else
@@ -56,7 +57,7 @@ void PositionCommand(Position& pos, const char* text) {
     }
   } else {
     text = NextWord(text, word, WORD_SIZE);
-    SetupFromFen(pos, START_FEN);
+    SetupFromFen(pos, START_FEN, Options.chess960 != 0);
   }
   if (std::strcmp(word, "moves") == 0) PlayMoveWords(pos, text);
 }

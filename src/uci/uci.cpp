@@ -45,8 +45,14 @@ Move LegalMoveFromText(Position& pos, const char* text) {
   const int count = GenerateLegalMoves(pos, moves);
   char written[8];
   for (int i = 0; i < count; i++) {
-    MoveToText(moves[i], written);
+    MoveToText(pos, moves[i], written);
     if (std::strcmp(written, text) == 0) return moves[i];
+    // In Chess960 a castling king's two-square move names its castling too,
+    // as position's move list reads it.
+    if (MoveKind(moves[i]) == MOVE_CASTLE && pos.chess960 && TextToMove(pos, text) == moves[i]) {
+      MoveToText(moves[i], written);
+      if (std::strcmp(written, text) == 0) return moves[i];
+    }
   }
   return 0;
 }
@@ -78,7 +84,7 @@ void PlayGo(Position& pos) {
       // The score shown with a book move is the static evaluation: no search
       // ran, and the interface may want a score with every move.
       AssignSidePercentages(pos.side_to_move);
-      ReportBookMove(book_move, Evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE));
+      ReportBookMove(pos, book_move, Evaluate(pos, -SCORE_INFINITE, SCORE_INFINITE));
       return;
     }
     // A "stop" during the book's verification searches still gets a move.

@@ -92,7 +92,7 @@ TEST(Tables, BitUtilities) {
   EXPECT_EQ(b, 0u);
 }
 
-TEST(Tables, CastleRightsMask) {
+TEST(Tables, StandardCastlingRightsMask) {
   for (int s = 0; s < 64; s++) {
     int expected = 15;
     if (s == 0) expected = 13;
@@ -101,7 +101,7 @@ TEST(Tables, CastleRightsMask) {
     if (s == 56) expected = 7;
     if (s == 60) expected = 3;
     if (s == 63) expected = 11;
-    EXPECT_EQ(CastleRightsMask[s], expected) << s;
+    EXPECT_EQ(StandardCastling.rights_mask[s], expected) << s;
   }
 }
 

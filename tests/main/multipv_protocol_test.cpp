@@ -15,21 +15,6 @@
 
 namespace {
 
-// Sends the commands (ending with a go) to a fresh engine and returns all it
-// prints up to its bestmove. Input stays open meanwhile: an engine whose
-// input ends stops at its next poll, as an interface that has gone away.
-std::string Search(const std::string& commands) {
-  EngineProcess e;
-  if (!StartEngine(e)) return "";
-  for (const std::string& line : Lines(commands)) SendLine(e, line);
-  std::vector<std::string> lines;
-  EXPECT_TRUE(ReadSearch(e, lines, 120000)) << commands;
-  StopEngine(e);
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 // One "info depth" line of a search, taken apart.
 struct InfoLine {
   int depth = 0;
@@ -104,8 +89,8 @@ class MultiPvLines : public testing::TestWithParam<LinesCase> {};
 // improvements; bestmove is the last line 1's first move.
 TEST_P(MultiPvLines, EachIterationShowsItsLinesBestFirst) {
   const LinesCase& c = GetParam();
-  const std::string out = Search("setoption name MultiPV value " + std::to_string(c.multipv) +
-                                 "\nposition fen " + c.fen + "\n" + c.go + "\n");
+  const std::string out = RunSearch("setoption name MultiPV value " + std::to_string(c.multipv) +
+                                    "\nposition fen " + c.fen + "\n" + c.go + "\n");
   std::string bestmove;
   const std::vector<InfoLine> lines = InfoLines(out, &bestmove);
   ASSERT_FALSE(lines.empty()) << out;
@@ -165,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MultiPvLines, testing::ValuesIn(kLinesCases),
 
 // Two mates in one and a mate in two: the lines say so exactly.
 TEST(MultiPv, MateScoresOfEachLine) {
-  const std::string out = Search(
+  const std::string out = RunSearch(
       "setoption name MultiPV value 3\nposition fen 7k/8/6K1/8/8/8/1R6/R7 w - - 0 1\n"
       "go depth 5\n");
   const std::vector<InfoLine> lines = InfoLines(out);
@@ -188,7 +173,7 @@ TEST(MultiPv, AStoppedSearchShowsOnlyFinishedLines) {
   const std::string setup =
       "setoption name MultiPV value 3\nposition fen "
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8\n";
-  const std::vector<InfoLine> full = InfoLines(Search(setup + "go depth 9\n"));
+  const std::vector<InfoLine> full = InfoLines(RunSearch(setup + "go depth 9\n"));
   std::set<std::string> known;
   for (const InfoLine& l : full) known.insert(std::to_string(l.depth) + "/" + l.score + "/" + l.pv);
   ASSERT_FALSE(full.empty());
@@ -196,7 +181,7 @@ TEST(MultiPv, AStoppedSearchShowsOnlyFinishedLines) {
   int cut_after_line_two = 0;  // stops between line 2 and line 3 of an iteration
   for (int part = 1; part < 24; part++) {
     const long budget = total * part / 24;
-    const std::string out = Search(setup + "go nodes " + std::to_string(budget) + "\n");
+    const std::string out = RunSearch(setup + "go nodes " + std::to_string(budget) + "\n");
     std::string bestmove;
     const std::vector<InfoLine> cut = InfoLines(out, &bestmove);
     ASSERT_FALSE(cut.empty()) << budget;
@@ -222,12 +207,12 @@ TEST(MultiPv, AStoppedSearchShowsOnlyFinishedLines) {
 // default prints, with no multipv field.
 TEST(MultiPv, OneLineIsTheDefaultOutput) {
   const std::string go = "position startpos moves e2e4 c7c5\ngo depth 9\n";
-  const std::vector<InfoLine> plain = InfoLines(Search(go));
+  const std::vector<InfoLine> plain = InfoLines(RunSearch(go));
   ASSERT_FALSE(plain.empty());
   for (const char* value : {"1", "0", "-3"}) {
     const std::vector<InfoLine> lines =
-        InfoLines(Search(std::string("setoption name MultiPV value 3\n") +
-                         "setoption name multipv value " + value + "\n" + go));
+        InfoLines(RunSearch(std::string("setoption name MultiPV value 3\n") +
+                            "setoption name multipv value " + value + "\n" + go));
     ASSERT_EQ(lines.size(), plain.size()) << value;
     for (size_t i = 0; i < lines.size(); i++) {
       EXPECT_EQ(lines[i].multipv, 0);
@@ -241,7 +226,7 @@ TEST(MultiPv, OneLineIsTheDefaultOutput) {
 // While the strength is limited one line is searched, unnumbered, whatever
 // MultiPV says.
 TEST(MultiPv, ALimitedStrengthSearchesOneLine) {
-  const std::string out = Search(
+  const std::string out = RunSearch(
       "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1200\n"
       "setoption name MultiPV value 3\nposition startpos\ngo depth 5\n");
   const std::vector<InfoLine> lines = InfoLines(out);
@@ -297,7 +282,7 @@ TEST(SearchProgress, ShownOnlyAfterTheFirstSecond) {
   EXPECT_LE(currmoves, progress);
 
   for (const char* go : {"go depth 6", "go movetime 300"}) {
-    for (const std::string& line : Lines(Search(std::string("position startpos\n") + go + "\n")))
+    for (const std::string& line : Lines(RunSearch(std::string("position startpos\n") + go + "\n")))
       EXPECT_TRUE((StartsWith(line, "info depth") && line.find("currmove") == std::string::npos) ||
                   StartsWith(line, "bestmove"))
           << go << ": " << line;
@@ -316,7 +301,7 @@ TEST(NoLegalMove, ScoreThenTheNullMove) {
   };
   for (const auto& c : cases) {
     for (const char* go : {"go depth 5", "go wtime 1000 btime 1000", "go infinite\nstop"})
-      EXPECT_EQ(Search(std::string("position fen ") + c.fen + "\n" + go + "\n"), c.answer)
+      EXPECT_EQ(RunSearch(std::string("position fen ") + c.fen + "\n" + go + "\n"), c.answer)
           << c.fen << " " << go;
   }
 }
@@ -331,10 +316,10 @@ TEST(MoveOverhead, KeptBackFromTheClock) {
   };
   // The last move before the time control: 4.5 s of 5, to depth 3 at most.
   const std::string go = "position startpos\ngo wtime 5000 btime 5000 movestogo 1 depth 3\n";
-  EXPECT_EQ(deepest(Search(go)), 3);
-  EXPECT_EQ(deepest(Search("setoption name Move Overhead value 5000\n" + go)), 1);
-  EXPECT_EQ(deepest(Search("setoption name move overhead value 99999\n" + go)), 1);
-  EXPECT_EQ(deepest(Search("setoption name Move Overhead value -50\n" + go)), 3);
+  EXPECT_EQ(deepest(RunSearch(go)), 3);
+  EXPECT_EQ(deepest(RunSearch("setoption name Move Overhead value 5000\n" + go)), 1);
+  EXPECT_EQ(deepest(RunSearch("setoption name move overhead value 99999\n" + go)), 1);
+  EXPECT_EQ(deepest(RunSearch("setoption name Move Overhead value -50\n" + go)), 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/transcript.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -40,4 +42,16 @@ std::string StopSearch(EngineProcess& e) {
   SendLine(e, "stop");
   std::string line;
   return WaitForPrefix(e, "bestmove", line, 5000) ? line : "";
+}
+
+std::string RunSearch(const std::string& commands) {
+  EngineProcess e;
+  if (!StartEngine(e)) return "";
+  for (const std::string& line : Lines(commands)) SendLine(e, line);
+  std::vector<std::string> lines;
+  EXPECT_TRUE(ReadSearch(e, lines, 120000)) << commands;
+  StopEngine(e);
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
 }

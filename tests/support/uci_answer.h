@@ -39,4 +39,5 @@ inline constexpr char kEveryModeOptions[] =
     "option name Threads type spin default 1 min 1 max 256\n"
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name Move Overhead type spin default 0 min 0 max 5000\n"
+    "option name UCI_Chess960 type check default false\n"
     "option name Ponder type check default false\n";
