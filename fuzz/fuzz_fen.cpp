@@ -1,5 +1,6 @@
 // FEN setup followed by move generation, make/unmake and the key checks, the
-// evaluations and static exchanges of the position, and a one-ply search.
+// evaluations and static exchanges of the position, and a one-ply search;
+// the text is set up as standard chess and again as Chess960.
 #include <cstring>
 #include <string>
 
@@ -9,11 +10,9 @@
 #include "eval/evaluate.h"
 #include "fuzz_util.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzInitOnce();
-  std::string text(reinterpret_cast<const char*>(data), size);
-  Position pos;
-  if (!SetupFromFen(pos, text.c_str())) return 0;
+namespace {
+
+void Exercise(Position& pos, const uint8_t* data, size_t size) {
   if (pos.key != ComputeKey(pos) || pos.pawns_key != ComputePawnsKey(pos)) __builtin_trap();
   Perft(pos, 2);
   Move moves[MAX_MOVES];
@@ -41,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char word[6] = {0};
     std::memcpy(word, data + i, 4);
     PlayGameMove(pos, word);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInitOnce();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  for (bool chess960 : {false, true}) {
+    Position pos;
+    if (SetupFromFen(pos, text.c_str(), chess960)) Exercise(pos, data, size);
   }
   return 0;
 }
