@@ -3,6 +3,8 @@
 // moves read and written in both modes, illegal castling refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,18 @@ TEST(Chess960Protocol, IllegalCastlingIsRefused) {
       RunEngine("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1h1\n");
   EXPECT_EQ(Lines(standard)[0],
             "info string illegal move e1h1: the position stays after the moves before it");
+}
+
+// The books' castling, learned from standard games, is written the way the
+// game's mode writes it: their positions are the same in both.
+TEST(Chess960Protocol, BookCastlingIsWrittenTheGamesWay) {
+  const std::string dir = MakeTempDir();
+  std::ofstream(dir + "/guidebook.txt") << "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1\n";
+  const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6\n";
+  const std::string go = "go wtime 60000 btime 60000\n";
+  EXPECT_EQ(Line(RunEngine(italian + go, nullptr, {}, dir), "bestmove "), "bestmove e1g1");
+  EXPECT_EQ(Line(RunEngine(kOn + italian + go, nullptr, {}, dir), "bestmove "), "bestmove e1h1");
+  std::filesystem::remove_all(dir);
 }
 
 // A whole search from a Chess960 start: every move of its lines reads back
