@@ -96,7 +96,7 @@ int SearchLines(Position& pos, int count, RootLine* lines) {
     found[j] = held;
   }
   for (int i = 0; i < done; i++) {
-    PrintSearchInfo(pos, found[i].score, found[i].moves, i + 1);
+    PrintSearchInfo(pos, me.root_depth, found[i].score, found[i].moves, i + 1);
     lines[i] = found[i];
   }
   if (done > 0) CopyLine(me.root_line, found[0].moves);
@@ -170,6 +170,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   }
 
   int previous = 0;
+  int finished = 0;  // the depth of the last iteration finished
   // (The second test only keeps an absurd depth request from running the
   // iteration counter past the int range.)
   while (legal > 0 && ThisSearcher.root_depth <= depth_cap &&
@@ -188,6 +189,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
       score = AspirationSearch(pos, previous, me.root_line);
     }
     if (SearchAborted()) break;
+    finished = ThisSearcher.root_depth;
 
     // 14. Position learning keeps the root score of middlegame positions.
     // It stays on at full strength even with the limit switched on (UCI_Elo
@@ -214,6 +216,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   // A position without a legal move says its score at once, before any
   // wait.
   if (legal == 0) ReportNoLegalMove(SideInCheck(pos));
+  const bool one_line = me.multipv == 0;
   me.multipv = 0;
 
   // A ponder search that finished on its own waits for the interface, an
@@ -223,8 +226,16 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   if (tc.infinite && !SearchAborted()) WaitForStop();
   StopHelpers();
 
-  // 17. The bestmove line.
+  // 17. The bestmove line: the main search's, or with one line shown a
+  // helper's that finished a deeper iteration than the main search did
+  // (its line is said first, so that the interface shows what is played).
   StopEvalCache();
+  const Searcher* deeper = one_line ? DeepestHelper(finished) : nullptr;
+  if (deeper != nullptr) {
+    PrintSearchInfo(pos, deeper->finished_depth, deeper->finished_score, deeper->finished_line, 0);
+    CopyLine(ThisSearcher.root_line, deeper->finished_line);
+    ThisSearcher.root_score = deeper->finished_score;
+  }
   ReportBestMove(pos, ThisSearcher.root_line);
 }
 

@@ -20,7 +20,7 @@ inline int ElapsedMs() {
 
 }  // namespace
 
-void PrintSearchInfo(const Position& pos, int score, const Move* pv, int multipv) {
+void PrintSearchInfo(const Position& pos, int depth, int score, const Move* pv, int multipv) {
   if (!SearchReporting) return;
   // Six characters per move: up to five of text and the blank after it.
   char text[PV_SIZE * 6 + 1];
@@ -40,9 +40,9 @@ void PrintSearchInfo(const Position& pos, int score, const Move* pv, int multipv
   int elapsed = ElapsedMs();
   char index[24] = "";
   if (multipv > 0) std::snprintf(index, sizeof index, " multipv %d", multipv);
-  std::printf("info depth %d%s time %d nodes %llu nps %lu score %s %d pv %s\n",
-              ThisSearcher.root_depth / DEPTH_UNIT, index, elapsed,
-              (unsigned long long)TotalNodes(), NodeRate(elapsed), kind, value, text);
+  std::printf("info depth %d%s time %d nodes %llu nps %lu score %s %d pv %s\n", depth / DEPTH_UNIT,
+              index, elapsed, (unsigned long long)TotalNodes(), NodeRate(elapsed), kind, value,
+              text);
 }
 
 void ReportProgress() {

@@ -379,7 +379,8 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
         if (is_pv) {
           SetLine(pv, move, line);
           if (root && IsMainSearcher() && ThisSearcher.pv_index == 0)
-            PrintSearchInfo(pos, score, pv, ThisSearcher.multipv > 0 ? 1 : 0);
+            PrintSearchInfo(pos, ThisSearcher.root_depth, score, pv,
+                            ThisSearcher.multipv > 0 ? 1 : 0);
         }
         alpha = score;
       }

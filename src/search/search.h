@@ -87,4 +87,4 @@ bool IsMaterialDraw(const Position& pos);
 
 // The "info depth" line of a root line: multipv 0 prints none of the
 // field (one line searched), else the line's number after the depth.
-void PrintSearchInfo(const Position& pos, int score, const Move* pv, int multipv);
+void PrintSearchInfo(const Position& pos, int depth, int score, const Move* pv, int multipv);

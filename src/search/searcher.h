@@ -68,6 +68,13 @@ struct Searcher {
   Move current_move;
   int current_move_number;
   const Position* root;  // the search's root, by which its moves are written
+
+  // The deepest iteration this searcher finished in the running search: its
+  // depth in depth units (0 for none), its score and its line. A helper's,
+  // when deeper than the main searcher's, gives the bestmove.
+  int finished_depth;
+  int finished_score;
+  Move finished_line[PV_SIZE];
   Move announced_move;
   long long last_progress;
 };

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "search/line.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 #include "search/searcher.h"
@@ -46,6 +47,7 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
   me.root_line[0] = 0;
   me.root_score = 0;
   StartEvalCache();
+  me.finished_depth = 0;
   int previous = 0;
   for (me.root_depth = DEPTH_UNIT * (1 + (index & 1)); me.root_depth <= depth_cap;
        me.root_depth += DEPTH_UNIT) {
@@ -53,6 +55,9 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
     if (SearchAborted()) break;
     previous = score;
     me.root_score = score;
+    me.finished_depth = me.root_depth;
+    me.finished_score = score;
+    CopyLine(me.finished_line, me.root_line);
   }
   StopEvalCache();
 }
@@ -116,6 +121,9 @@ int SearchThreadCount() {
 #ifdef __EMSCRIPTEN__
 
 void SetSearchThreads(int) {}
+const Searcher* DeepestHelper(int) {
+  return nullptr;
+}
 void StartHelpers(const Position&, int) {}
 void StopHelpers() {}
 void EndSearchThreads() {}
@@ -159,6 +167,18 @@ void StopHelpers() {
   AbortSearch = 1;
   std::unique_lock<std::mutex> hold(Lock);
   Idle.wait(hold, [] { return Searching == 0; });
+}
+
+const Searcher* DeepestHelper(int than_depth) {
+  const Searcher* deepest = nullptr;
+  const int n = ActiveSearchers.load();
+  for (int i = 1; i < n; i++) {
+    const Searcher* s = SearcherRecords[i];
+    if (s->finished_depth > than_depth && s->finished_line[0] != 0 &&
+        (deepest == nullptr || s->finished_depth > deepest->finished_depth))
+      deepest = s;
+  }
+  return deepest;
 }
 
 void EndSearchThreads() {

@@ -8,6 +8,7 @@
 #pragma once
 
 struct Position;
+struct Searcher;
 
 // The most searchers the Threads option offers. The WebAssembly build has no
 // threads: one.
@@ -31,6 +32,10 @@ void StartHelpers(const Position& root, int depth_cap);
 // Stops the helpers' search (through the stop flag) and waits until every
 // helper has left it, so that the table and the node counts stand still.
 void StopHelpers();
+
+// After StopHelpers: the helper that finished the deepest iteration of the
+// search, when that is deeper than than_depth (depth units), else null.
+const Searcher* DeepestHelper(int than_depth);
 
 // Ends every helper thread (stopping a search first). Also run at exit.
 void EndSearchThreads();

@@ -82,6 +82,40 @@ TEST(ThreadsProtocol, PonderhitEndsAFourThreadPonderSearch) {
   EXPECT_EQ(StopEngine(e), 0);
 }
 
+// The move played is the first move of the last line shown, whichever
+// searcher found it (a helper that finished a deeper iteration than the
+// main search gives the move, and its line is shown first), and the depths
+// shown never fall.
+TEST(ThreadsProtocol, TheMovePlayedIsTheLastLineShown) {
+  EngineProcess e;
+  StartFourThreads(e);
+  const std::regex info("info depth (\\d+) .* pv ([a-h][1-8][a-h][1-8][nbrq]?).*");
+  for (const char* position :
+       {"position startpos", "position startpos moves e2e4 c7c5 g1f3 d7d6",
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    for (int round = 0; round < 3; round++) {
+      SendLine(e, position);
+      SendLine(e, "go movetime 300");
+      std::string line, last_move;
+      int last_depth = 0;
+      bool done = false;
+      while (!done && ReadLine(e, line, 20000)) {
+        std::smatch m;
+        if (std::regex_match(line, m, info)) {
+          EXPECT_GE(std::stoi(m[1]), last_depth) << line;
+          last_depth = std::stoi(m[1]);
+          last_move = m[2];
+        }
+        done = StartsWith(line, "bestmove");
+      }
+      ASSERT_TRUE(done) << position;
+      EXPECT_TRUE(StartsWith(line, "bestmove " + last_move + " ")) << position << ": " << line;
+    }
+  }
+  EXPECT_EQ(StopEngine(e), 0);
+}
+
 // go nodes counts the nodes of every searcher: the search stops near the
 // budget (within a few polls' worth), and the last info line counts all.
 TEST(ThreadsProtocol, NodeLimitCountsEverySearcher) {
