@@ -233,6 +233,40 @@ TEST(GivesCheck, AgreesWithMakingTheMove) {
   for (Position& pos : RandomPositions(3000, 11)) ExpectCheckAgrees(pos);
 }
 
+// Chess960 castling: the king or rook may stay put or trade squares, and
+// the rook may check from where it stands or lands.
+const char* const kChess960Fens[] = {
+    "5k2/8/8/8/8/8/8/1KR5 w C - 0 1",      // the rook passes the king and checks
+    "3k4/8/8/8/8/8/8/1RK5 w B - 0 1",      // the king stays on c1, the rook checks from d1
+    "5k2/8/8/8/8/8/8/5KR1 w G - 0 1",      // king and rook trade squares
+    "8/8/8/8/8/8/8/2k1KR2 w F - 0 1",      // the rook stays on f1; the king uncovers it
+    "r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1",  // the king already on g1
+    "7k/8/8/8/8/8/8/qRK5 w B - 0 1",       // the queen behind the castling rook
+    "1r2k3/1p6/8/8/8/8/8/RK4R1 w GAb - 0 1",
+    "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+};
+
+TEST(Chess960Moves, LegalityAndCheckAgreeWithMakingTheMove) {
+  std::mt19937 rng(960);
+  for (const char* fen : kChess960Fens) {
+    Position start;
+    ASSERT_TRUE(SetupFromFen(start, fen, true)) << fen;
+    SCOPED_TRACE(fen);
+    // The position itself, then the positions of random games from it.
+    for (int game = 0; game < 20; game++) {
+      Position pos = start;
+      for (int ply = 0; ply < 30; ply++) {
+        ExpectLegalityAgrees(pos);
+        ExpectCheckAgrees(pos);
+        const std::vector<Move> moves = LegalMoves(pos);
+        if (moves.empty() || HasFailure()) break;
+        UndoInfo undo;
+        MakeMove(pos, moves[rng() % moves.size()], undo);
+      }
+    }
+  }
+}
+
 // The bulk count of perft's last ply gives the length of the legal list.
 TEST(CountLegalMoves, EqualsTheNumberOfGeneratedLegalMoves) {
   for (const char* fen : kLegalityFens) {
