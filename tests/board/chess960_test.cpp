@@ -42,13 +42,23 @@ Position Setup960(const std::string& fen) {
   return pos;
 }
 
-TEST(Chess960Perft, EveryStartPositionAndTheCastlingCasesMatchTheReference) {
+// The table's first 960 lines are the start positions, the rest the
+// castling cases: two tests, so that a parallel run splits them.
+void ExpectTableCounts(size_t from, size_t to) {
   const std::vector<TableLine> table = ReferenceTable();
   ASSERT_EQ(table.size(), 960u + 18u) << "tests/board/chess960_perft.txt";
-  for (const TableLine& line : table) {
-    Position pos = Setup960(line.fen);
-    EXPECT_EQ(Perft(pos, line.depth), line.nodes) << line.fen;
+  for (size_t i = from; i < to && i < table.size(); i++) {
+    Position pos = Setup960(table[i].fen);
+    EXPECT_EQ(Perft(pos, table[i].depth), table[i].nodes) << table[i].fen;
   }
+}
+
+TEST(Chess960Perft, EveryStartPositionMatchesTheReference) {
+  ExpectTableCounts(0, 960);
+}
+
+TEST(Chess960Perft, TheCastlingCasesMatchTheReference) {
+  ExpectTableCounts(960, 960 + 18);
 }
 
 // Equal in every field; history entries beyond history_len don't count.
