@@ -147,6 +147,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   // go with a legal move answers with one.
   tc.fail_low = 0;
   ThisSearcher.root_depth = DEPTH_UNIT;
+  MainIterationDepth.store(DEPTH_UNIT, std::memory_order_relaxed);
   if (depth_cap < DEPTH_UNIT || stopped_in_book) depth_cap = DEPTH_UNIT;
 
   // 10a. Helper searchers (Threads above 1) search the same root beside
@@ -176,6 +177,7 @@ void SearchRoot(Position& pos, bool stopped_in_book) {
   while (legal > 0 && ThisSearcher.root_depth <= depth_cap &&
          ThisSearcher.root_depth <= INT_MAX - DEPTH_UNIT) {
     // 11. Announce the iteration.
+    MainIterationDepth.store(ThisSearcher.root_depth, std::memory_order_relaxed);
     if (Options.verbose) ReportIterationStart();
 
     // 12. - 13. Aspiration window around the last score.

@@ -3,6 +3,7 @@
 thread_local Searcher ThisSearcher;
 Searcher* SearcherRecords[MAX_SEARCHERS] = {&ThisSearcher};
 std::atomic<int> ActiveSearchers(1);
+std::atomic<int> MainIterationDepth(DEPTH_UNIT);
 
 void RegisterMainSearcher() {
   SearcherRecords[0] = &ThisSearcher;

@@ -110,6 +110,10 @@ inline bool IsMainSearcher() {
 // Searchers taking part in the running search (1 when it has no helpers).
 extern std::atomic<int> ActiveSearchers;
 
+// The depth (depth units) of the main searcher's running iteration, which
+// the helpers read to keep up with it.
+extern std::atomic<int> MainIterationDepth;
+
 // Nodes of the running search over every searcher taking part.
 inline uint64_t TotalNodes() {
   uint64_t total = 0;

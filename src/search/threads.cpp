@@ -49,8 +49,7 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
   StartEvalCache();
   me.finished_depth = 0;
   int previous = 0;
-  for (me.root_depth = DEPTH_UNIT * (1 + (index & 1)); me.root_depth <= depth_cap;
-       me.root_depth += DEPTH_UNIT) {
+  for (me.root_depth = DEPTH_UNIT * (1 + (index & 1)); me.root_depth <= depth_cap;) {
     const int score = AspirationSearch(pos, previous, ThisSearcher.root_line);
     if (SearchAborted()) break;
     previous = score;
@@ -58,6 +57,12 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
     me.finished_depth = me.root_depth;
     me.finished_score = score;
     CopyLine(me.finished_line, me.root_line);
+    // The next depth, but never one the main search has already passed:
+    // half the helpers search the main search's depth, the others one more.
+    const int main_depth = MainIterationDepth.load(std::memory_order_relaxed);
+    me.root_depth += DEPTH_UNIT;
+    const int catch_up = main_depth + DEPTH_UNIT * (index & 1);
+    if (me.root_depth < catch_up) me.root_depth = catch_up;
   }
   StopEvalCache();
 }
