@@ -17,6 +17,9 @@ const host = process.env.HOST || '127.0.0.1';
 // --plain: no isolation headers, as a plain static host sends (the page's
 // service worker then adds them).
 const plain = process.argv.includes('--plain');
+// --log: one line per response on standard output, "GET /path 200 1234"
+// (the bytes sent, headers included).
+const logRequests = process.argv.includes('--log');
 const ISOLATION = plain
   ? {}
   : {
@@ -43,6 +46,10 @@ if (!existsSync(join(dist, 'index.html'))) {
 }
 
 const server = createServer((req, res) => {
+  if (logRequests) {
+    const start = req.socket.bytesWritten;
+    res.on('finish', () => console.log(`${req.method} ${req.url} ${res.statusCode} ${req.socket.bytesWritten - start}`));
+  }
   const path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
   let file = normalize(join(dist, path));
   if (file !== dist && !file.startsWith(dist + sep)) {
