@@ -48,7 +48,7 @@ await esbuild.build({
   logLevel: 'warning',
 });
 
-for (const file of ['index.html', 'manifest.webmanifest', 'icon.svg']) {
+for (const file of ['index.html', 'manifest.webmanifest', 'icon.svg', 'eco.tsv']) {
   cpSync(join(web, 'src', file), join(dist, file));
 }
 cpSync(join(web, 'src', 'engine-worker.js'), join(dist, 'engine', 'engine-worker.js'));

@@ -12,6 +12,8 @@ import { Engine } from './engine.js';
 import * as R from './rules.js';
 import * as S from './storage.js';
 import { splitGames, tagsOf, terminationOf, writePgn } from './pgn.js';
+import { openingOf, parseEco } from './eco.js';
+import * as RV from './review.js';
 
 const $ = (id) => document.getElementById(id);
 const COLOUR_NAME = { w: 'white', b: 'black' };
@@ -39,6 +41,7 @@ const state = {
   cursor: null, // the main-line ply shown; null: the game's current position
   variation: null, // {ply, moves, at}: moves tried from main-line ply
   analysis: null, // {running, lines, fen, end} while the analysis panel is open
+  review: null, // {running, done, total, evals, marks, key}
   note: '', // a passing message (a declined draw, an import)
   storageError: null,
   orientation: 'white',
@@ -48,6 +51,29 @@ const state = {
 
 const engine = new Engine('engine/engine-worker.js');
 let ground = null;
+let ecoTable = null; // the opening names, once fetched
+
+// The game's opening: from the table, else as it was kept.
+function gameOpening() {
+  if (!ecoTable) return state.savedEco || null;
+  const key = `${state.startFen}|${state.sans.join(' ')}`;
+  if (openingCache.key !== key) {
+    const chess = new Chess(state.startFen);
+    const fens = state.sans.map((san) => (chess.move(san), chess.fen()));
+    openingCache = { key, opening: state.startFen === R.START_FEN ? openingOf(ecoTable, fens) : null };
+  }
+  return openingCache.opening;
+}
+let openingCache = { key: null, opening: null };
+
+// "2...Qg5": the move of a ply with its number.
+function moveLabel(ply) {
+  const fields = state.startFen.split(' ');
+  const offset = fields[1] === 'b' ? 1 : 0;
+  const number = Number(fields[5] || 1) + Math.floor((ply - 1 + offset) / 2);
+  const white = (ply - 1 + offset) % 2 === 0;
+  return `${number}${white ? '.' : '...'}${state.sans[ply - 1]}`;
+}
 
 // ---- Positions shown ----
 
@@ -103,14 +129,14 @@ function gameRunning() {
 
 // A move in the game: at its current position, on the player's turn.
 function playerMayMove() {
-  if (!state.engineReady || !atLiveEnd() || state.analysis) return false;
+  if (!state.engineReady || !atLiveEnd() || state.analysis || reviewRunning()) return false;
   return gameRunning() && !state.thinking && state.chess.turn() === state.player;
 }
 
 // A move tried on the board: at an earlier position, in analysis or after
 // the game.
 function mayExplore() {
-  if (!state.engineReady || state.starting || R.gameEnd(shown())) return false;
+  if (!state.engineReady || state.starting || reviewRunning() || R.gameEnd(shown())) return false;
   return !atLiveEnd() || !!state.analysis || !!state.result;
 }
 
@@ -422,6 +448,8 @@ async function startGame({ chess, startFen, player, settings, saved = null, impo
   state.assisted = saved ? !!saved.assisted : false;
   state.imported = saved ? !!saved.imported : !!imported;
   state.orientation = saved && saved.orientation ? saved.orientation : COLOUR_NAME[player];
+  state.savedEco = saved ? saved.eco || null : null;
+  state.review = saved && saved.review ? { ...saved.review, running: false } : null;
   state.starting = token;
   const tc = R.timeControl(settings.clock);
   state.clock = tc.base === undefined ? null : { w: tc.base, b: tc.base, inc: tc.inc, running: null, since: 0 };
@@ -566,10 +594,85 @@ async function closeAnalysis() {
   state.token++;
   state.analysis = null;
   await engine.stop();
+  resumeGame();
+}
+
+// After analysis or review: the clock runs again, and the engine moves if
+// it is its turn.
+async function resumeGame() {
   resumeClock();
   render();
   if (gameRunning() && state.chess.turn() !== state.player) engineMove();
   else await useEngine('game');
+}
+
+// ---- Review ----
+
+function reviewRunning() {
+  return !!(state.review && state.review.running);
+}
+
+function reviewDone() {
+  const r = state.review;
+  return r && !r.running && r.key === state.sans.join(' ') ? r : null;
+}
+
+function mayReview() {
+  return state.engineReady && !state.starting && state.sans.length > 0 && (!!state.result || state.imported) && !reviewRunning();
+}
+
+// Searches every position of the game at a fixed budget (full strength,
+// one line), then marks the moves that lost much.
+async function startReview() {
+  if (!mayReview()) return;
+  if (state.thinking) {
+    state.token++;
+    state.thinking = false;
+  }
+  const token = ++state.token;
+  state.analysis = null;
+  if (gameRunning()) {
+    pauseClock();
+    state.assisted = true;
+  }
+  const moves = state.chess.history({ verbose: true });
+  const review = { running: true, done: 0, total: moves.length + 1, evals: [], marks: [], key: state.sans.join(' ') };
+  state.review = review;
+  render();
+  await engine.stop();
+  await useEngine('analysis', 1);
+  const chess = new Chess(state.startFen);
+  for (let i = 0; i <= moves.length; i++) {
+    if (i > 0) chess.move(moves[i - 1].san);
+    if (token !== state.token) return;
+    const turn = chess.turn();
+    const end = R.gameEnd(chess);
+    if (end) {
+      review.evals[i] = { expected: end.result === '1-0' ? 1 : end.result === '0-1' ? 0 : 0.5, best: null };
+    } else {
+      let score = null;
+      const reply = await engine.go(R.positionCommand(state.startFen, chess), `go nodes ${RV.REVIEW_NODES}`, (info) => {
+        if (info.score && (info.multipv || 1) === 1) score = info.score;
+      });
+      if (token !== state.token) return;
+      review.evals[i] = { expected: score ? RV.whiteExpected(score, turn) : 0.5, best: reply && reply.bestmove, fen: chess.fen() };
+    }
+    review.done = i + 1;
+    renderReview();
+  }
+  review.marks = RV.markMoves(review.evals, moves).map((m) => ({ ...m, bestSan: R.pvToSan(review.evals[m.ply - 1].fen, [m.best])[0] || m.best }));
+  review.running = false;
+  persist();
+  if (state.result) setStorageError(S.storeGame(listEntry()));
+  resumeGame();
+}
+
+async function cancelReview() {
+  if (!reviewRunning()) return;
+  state.token++;
+  state.review = null;
+  await engine.stop();
+  resumeGame();
 }
 
 // ---- Keeping games ----
@@ -596,6 +699,8 @@ function record() {
     assisted: state.assisted,
     imported: state.imported,
     orientation: state.orientation,
+    eco: gameOpening(),
+    review: reviewDone() ? { key: state.review.key, evals: state.review.evals.map((e) => ({ expected: e.expected })), marks: state.review.marks } : null,
   };
 }
 
@@ -711,6 +816,7 @@ function pgnOf(game) {
     Level: s.strength,
     Style: s.style,
     Book: s.book,
+    ...(game.eco ? { ECO: game.eco.code, Opening: game.eco.name } : {}),
     ...(game.headers || {}),
     Result: result,
     Termination: terminationOf(game.result),
@@ -788,6 +894,8 @@ function renderMoves() {
   let colour = firstColour;
   let row = null;
   const at = state.variation ? state.variation.ply : viewPly();
+  const done = reviewDone();
+  const marks = new Map(done ? done.marks.map((m) => [m.ply, m]) : []);
   state.sans.forEach((san, i) => {
     if (!row || colour === 'w') {
       row = document.createElement('li');
@@ -798,7 +906,14 @@ function renderMoves() {
     let classes = 'move';
     if (i === state.sans.length - 1) classes += ' last';
     if (i + 1 === at) classes += ' current';
-    row.appendChild(moveSpan(san, classes, { ply: String(i + 1) }));
+    const span = moveSpan(san, classes, { ply: String(i + 1) });
+    const mark = marks.get(i + 1);
+    if (mark) {
+      span.dataset.mark = mark.symbol;
+      span.classList.add(`mark-${mark.kind}`);
+      span.title = `${mark.kind}: ${mark.bestSan} was better`;
+    }
+    row.appendChild(span);
     if (colour === 'b') number++;
     colour = other(colour);
   });
@@ -917,7 +1032,43 @@ function renderAnalysis() {
   $('eval-fill').style.height = `${Math.round((a.end ? endShare(a.end) : R.barShare(score)) * 100)}%`;
 }
 
+function renderReview() {
+  const r = state.review;
+  const done = reviewDone();
+  $('review').hidden = !r || (!r.running && !done);
+  $('btn-review').disabled = !mayReview();
+  if (!r) return;
+  $('review-progress-row').hidden = !r.running;
+  $('review-progress').max = r.total;
+  $('review-progress').value = r.done;
+  $('review-count').textContent = `${r.done} of ${r.total} positions`;
+  const graph = $('review-graph');
+  graph.hidden = !done;
+  const list = $('review-marks');
+  list.textContent = '';
+  if (!done) return;
+  const n = Math.max(1, done.evals.length - 1);
+  const x = (i) => ((i * 300) / n).toFixed(1);
+  const y = (e) => (100 - e * 100).toFixed(1);
+  const points = done.evals.map((e, i) => `${x(i)},${y(e.expected)}`).join(' ');
+  const marked = new Map(done.marks.map((m) => [m.ply, m]));
+  const dots = done.evals
+    .map((e, i) => `<circle data-ply="${i}" cx="${x(i)}" cy="${y(e.expected)}" r="${marked.has(i) ? 4 : 2.5}" class="${marked.has(i) ? `mark-${marked.get(i).kind}` : ''}${i === viewPly() ? ' current' : ''}"><title>${i === 0 ? 'start' : `after ${moveLabel(i)}`}</title></circle>`)
+    .join('');
+  graph.innerHTML = `<line x1="0" y1="50" x2="300" y2="50" class="mid"/><polyline points="0,100 ${points} 300,100" class="area"/><polyline points="${points}" class="line"/>${dots}`;
+  for (const m of done.marks) {
+    const li = document.createElement('li');
+    li.dataset.ply = String(m.ply);
+    li.className = `mark-${m.kind}`;
+    li.textContent = `${moveLabel(m.ply)}${m.symbol} ${m.kind}; better ${m.bestSan}`;
+    list.appendChild(li);
+  }
+  if (done.marks.length === 0) list.innerHTML = '<li>No move lost much.</li>';
+}
+
 function renderInfo() {
+  const opening = gameOpening();
+  $('opening').textContent = opening ? `${opening.code} ${opening.name || ''}`.trim() : '';
   const s = state.settings;
   const tc = R.timeControl(s.clock);
   const parts = [`Level ${s.strength}`, `Style ${s.style}`, `Book ${s.book}`, tc.label];
@@ -952,6 +1103,7 @@ function render() {
   renderClocks();
   renderAnalysis();
   renderInfo();
+  renderReview();
   renderStorage();
   const inGame = state.engineReady && gameRunning() && !state.analysis;
   $('btn-takeback').disabled = !inGame || !playerHasMoved();
@@ -1059,6 +1211,14 @@ function bindUi() {
     step(where);
   });
   $('btn-games').addEventListener('click', openGames);
+  $('btn-review').addEventListener('click', startReview);
+  $('btn-review-cancel').addEventListener('click', cancelReview);
+  for (const id of ['review-graph', 'review-marks']) {
+    $(id).addEventListener('click', (event) => {
+      const el = event.target.closest('[data-ply]');
+      if (el) goToPly(Number(el.dataset.ply));
+    });
+  }
   $('games-body').addEventListener('click', onGamesClick);
   $('btn-export').addEventListener('click', () => openExport());
   $('btn-copy').addEventListener('click', async () => {
@@ -1156,6 +1316,13 @@ async function main() {
     await engine.ready();
     state.engineReady = true;
     fillNewGameForm();
+    fetch('eco.tsv')
+      .then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.statusText))))
+      .then((text) => {
+        ecoTable = parseEco(text);
+        render();
+      })
+      .catch(() => {});
     if (!reopen(S.loadCurrent())) {
       await startGame({ chess: new Chess(), startFen: R.START_FEN, player: 'w', settings: { ...state.settings } });
     }
