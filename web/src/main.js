@@ -14,6 +14,7 @@ import * as S from './storage.js';
 import { splitGames, tagsOf, terminationOf, writePgn } from './pgn.js';
 import { openingOf, parseEco } from './eco.js';
 import * as RV from './review.js';
+import * as sound from './sound.js';
 
 const $ = (id) => document.getElementById(id);
 const COLOUR_NAME = { w: 'white', b: 'black' };
@@ -44,6 +45,8 @@ const state = {
   review: null, // {running, done, total, evals, marks, key}
   note: '', // a passing message (a declined draw, an import)
   storageError: null,
+  prefs: { muted: false, autoQueen: false },
+  lowTimeWarned: false,
   orientation: 'white',
   engineReady: false,
   starting: false, // the token of a new game being set up in the engine
@@ -186,7 +189,7 @@ async function onBoardMove(orig, dest) {
   }
   let promotion;
   if (piece && piece.type === 'p' && (dest[1] === '8' || dest[1] === '1')) {
-    promotion = await choosePromotion(piece.color);
+    promotion = state.prefs.autoQueen ? 'q' : await choosePromotion(piece.color);
     if (!promotion || before !== shown()) return render();
   }
   let move = null;
@@ -208,6 +211,7 @@ async function onBoardMove(orig, dest) {
 // A move tried away from the game: the next main-line move steps forward,
 // any other starts (or extends) the variation.
 function tryMove(san) {
+  sound.play(/#|\+/.test(san) ? 'check' : san.includes('x') ? 'capture' : 'move');
   const v = state.variation;
   if (!v) {
     const ply = viewPly();
@@ -304,6 +308,9 @@ function resumeClock() {
   c.since = performance.now();
 }
 
+// The player's clock below this sounds a warning once a game and shows red.
+const LOW_TIME = 10000;
+
 function formatClock(ms) {
   const t = Math.max(0, ms);
   const total = Math.floor(t / 1000);
@@ -376,6 +383,7 @@ function goCommand() {
 function finish(end) {
   state.result = end;
   state.note = '';
+  sound.play('end');
   pauseClock();
   if (state.thinking) {
     state.token++;
@@ -387,12 +395,17 @@ function finish(end) {
   render();
 }
 
+function moveSound(move, chess) {
+  sound.play(chess.inCheck() ? 'check' : move.captured ? 'capture' : 'move');
+}
+
 function afterGameMove(move) {
   switchClock(move.color);
   if (state.clock) state.clocks[state.sans.length - 1] = Math.max(0, state.clock[move.color]);
   state.clocks.length = state.sans.length;
   const end = R.gameEnd(state.chess);
   if (end) return finish(end);
+  moveSound(move, state.chess);
   persist();
   render();
   if (state.chess.turn() !== state.player) engineMove();
@@ -451,6 +464,7 @@ async function startGame({ chess, startFen, player, settings, saved = null, impo
   state.savedEco = saved ? saved.eco || null : null;
   state.review = saved && saved.review ? { ...saved.review, running: false } : null;
   state.starting = token;
+  state.lowTimeWarned = false;
   const tc = R.timeControl(settings.clock);
   state.clock = tc.base === undefined ? null : { w: tc.base, b: tc.base, inc: tc.inc, running: null, since: 0 };
   if (state.clock && saved && saved.clock) Object.assign(state.clock, { w: saved.clock.w, b: saved.clock.b });
@@ -509,6 +523,12 @@ function offerDraw() {
     state.note = 'Tarvik declines the draw and plays on.';
     render();
   }
+}
+
+function confirmResign() {
+  if (state.result || state.analysis) return;
+  $('dlg-resign').returnValue = '';
+  $('dlg-resign').showModal();
 }
 
 function resign() {
@@ -722,7 +742,14 @@ function persist() {
 }
 
 function rememberSettings() {
-  setStorageError(S.saveSettings({ ...state.settings, orientation: undefined }));
+  setStorageError(S.saveSettings({ ...state.settings, ...state.prefs }));
+}
+
+function renderPrefs() {
+  $('btn-mute').textContent = state.prefs.muted ? 'Sound off' : 'Sound on';
+  $('btn-mute').setAttribute('aria-pressed', String(state.prefs.muted));
+  $('btn-mute').title = state.prefs.muted ? 'Sounds off: click to switch them on' : 'Sounds on: click to mute';
+  $('opt-autoqueen').checked = state.prefs.autoQueen;
 }
 
 // A kept game back on the board: its moves replayed, its clocks as they
@@ -985,8 +1012,39 @@ function renderClocks() {
     const left = clockLeft(colour);
     el.querySelector('.clock-time').textContent = left === null ? '' : formatClock(left);
     el.classList.toggle('running', !!state.clock && state.clock.running === colour);
-    el.classList.toggle('low', left !== null && left < 10000);
+    el.classList.toggle('low', left !== null && left < LOW_TIME);
+    renderCaptured(el.querySelector('.captured'), colour);
   }
+}
+
+const GLYPH = { w: { p: '♙', n: '♘', b: '♗', r: '♖', q: '♕' }, b: { p: '♟', n: '♞', b: '♝', r: '♜', q: '♛' } };
+const FULL_SET = { p: 8, n: 2, b: 2, r: 2, q: 1 };
+const VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9 };
+
+// The pieces a side has taken (from a full set: promoted pieces count as
+// their pawns) and its material lead, in the position shown.
+function captured(chess) {
+  const count = { w: { p: 0, n: 0, b: 0, r: 0, q: 0 }, b: { p: 0, n: 0, b: 0, r: 0, q: 0 } };
+  for (const row of chess.board()) for (const sq of row) if (sq && sq.type !== 'k') count[sq.color][sq.type]++;
+  const taken = { w: [], b: [] };
+  const material = { w: 0, b: 0 };
+  for (const colour of ['w', 'b']) {
+    let extra = 0;
+    for (const type of ['q', 'r', 'b', 'n']) {
+      extra += Math.max(0, count[colour][type] - FULL_SET[type]);
+      material[colour] += VALUE[type] * count[colour][type];
+    }
+    material[colour] += count[colour].p;
+    const missing = (type) => Math.max(0, FULL_SET[type] - count[colour][type] - (type === 'p' ? extra : 0));
+    for (const type of ['q', 'r', 'b', 'n', 'p']) for (let i = 0; i < missing(type); i++) taken[other(colour)].push(GLYPH[colour][type]);
+  }
+  return { taken, lead: material.w - material.b };
+}
+
+function renderCaptured(el, colour) {
+  const { taken, lead } = captured(shown());
+  const ahead = colour === 'w' ? lead : -lead;
+  el.textContent = taken[colour].join('') + (ahead > 0 ? ` +${ahead}` : '');
 }
 
 function formatNps(nps) {
@@ -1186,7 +1244,20 @@ function bindUi() {
   });
   $('btn-takeback').addEventListener('click', takeBack);
   $('btn-draw').addEventListener('click', offerDraw);
-  $('btn-resign').addEventListener('click', resign);
+  $('btn-resign').addEventListener('click', confirmResign);
+  $('dlg-resign').addEventListener('close', () => {
+    if ($('dlg-resign').returnValue === 'resign') resign();
+  });
+  $('btn-mute').addEventListener('click', () => {
+    state.prefs.muted = !state.prefs.muted;
+    sound.setMuted(state.prefs.muted);
+    rememberSettings();
+    renderPrefs();
+  });
+  $('opt-autoqueen').addEventListener('change', () => {
+    state.prefs.autoQueen = $('opt-autoqueen').checked;
+    rememberSettings();
+  });
   $('btn-analyse').addEventListener('click', openAnalysis);
   $('btn-analysis-again').addEventListener('click', openAnalysis);
   $('btn-analysis-stop').addEventListener('click', stopAnalysis);
@@ -1243,6 +1314,11 @@ function bindUi() {
   let ticks = 0;
   setInterval(() => {
     checkFlag();
+    const c = state.clock;
+    if (c && c.running === state.player && !state.lowTimeWarned && clockLeft(state.player) < LOW_TIME) {
+      state.lowTimeWarned = true;
+      sound.play('lowtime');
+    }
     if (state.clock && state.clock.running) {
       renderClocks();
       if (++ticks % 10 === 0) persist();
@@ -1313,6 +1389,9 @@ async function main() {
     }
     if (kept.clock && R.TIME_CONTROLS.some((tc) => tc.id === kept.clock)) state.settings.clock = kept.clock;
     if (['w', 'b', 'random'].includes(kept.colour)) state.settings.colour = kept.colour;
+    state.prefs = { muted: !!kept.muted, autoQueen: !!kept.autoQueen };
+    sound.setMuted(state.prefs.muted);
+    renderPrefs();
     await engine.ready();
     state.engineReady = true;
     fillNewGameForm();
@@ -1333,6 +1412,6 @@ async function main() {
 }
 
 // For the browser tests and the curious: the game state and the engine.
-window.tarvik = { state, engine, shown, clockLeft, get ground() { return ground; } };
+window.tarvik = { state, engine, shown, clockLeft, sounds: sound.played, get ground() { return ground; } };
 
 main();

@@ -136,7 +136,10 @@ describe('a game on the page', () => {
     await page.click('#btn-draw');
     assert.match(await page.textContent('#status'), /declines the draw/);
     await page.click('#btn-resign');
-    assert.match(await page.textContent('#status'), /You resigned: Black wins/);
+    await page.click('#btn-resign-yes');
+    await page.waitForFunction(() => window.tarvik.state.result !== null);
+    // The end message alone, without the declined offer's note.
+    assert.equal(await page.textContent('#status'), 'You resigned: Black wins');
     assert.ok(await page.isDisabled('#btn-resign'));
     await page.context().close();
   });

@@ -113,6 +113,7 @@ describe('in the browser', () => {
     assert.match(pgn, /\[Opening "Spanish \(Ruy Lopez\)"\]/);
     await page.click('#dlg-export button[value="close"]');
     await page.click('#btn-resign');
+    await page.click('#btn-resign-yes');
     await page.waitForFunction(() => window.tarvik.state.result !== null);
     await page.click('#btn-games');
     assert.equal(await page.textContent('#games-body tr td:nth-child(4)'), 'C60 Spanish (Ruy Lopez)');
