@@ -879,7 +879,29 @@ function openExport(game = record()) {
 
 function openImport() {
   $('import-error').textContent = '';
+  offerGames();
   $('dlg-import').showModal();
+}
+
+// A pasted text or file with several games: a list to choose one from.
+let importGames = [];
+function offerGames() {
+  const text = $('import-text').value;
+  importGames = /^\s*[^\s[]*\/[^\s]*\//.test(text) ? [] : splitGames(text);
+  const several = importGames.length > 1;
+  $('import-choice').hidden = !several;
+  if (!several) return;
+  $('import-count').textContent = String(importGames.length);
+  fillSelect(
+    $('import-game'),
+    importGames.map((g, i) => {
+      const t = tagsOf(g);
+      const who = t.White || t.Black ? `${t.White || '?'} – ${t.Black || '?'}` : 'game';
+      const extra = [t.Event, t.Date, t.Result].filter((x) => x && x !== '*' && !/^\?+(\.\?+)*$/.test(x)).join(', ');
+      return { value: String(i), label: `${i + 1}. ${who}${extra ? ` (${extra})` : ''}` };
+    }),
+    '0',
+  );
 }
 
 // Reads the import text; a refused text leaves the current game as it is.
@@ -1302,9 +1324,18 @@ function bindUi() {
     }
   });
   $('btn-import').addEventListener('click', openImport);
+  $('import-text').addEventListener('input', offerGames);
+  $('import-file').addEventListener('change', async () => {
+    const file = $('import-file').files[0];
+    if (!file) return;
+    $('import-text').value = await file.text();
+    $('import-error').textContent = '';
+    offerGames();
+  });
   $('form-import').addEventListener('submit', (event) => {
     if (event.submitter && event.submitter.value !== 'import') return;
-    const result = importText($('import-text').value);
+    const several = importGames.length > 1;
+    const result = importText(several ? importGames[Number($('import-game').value)] : $('import-text').value);
     if (!result.ok) {
       event.preventDefault();
       $('import-error').textContent = result.error;
