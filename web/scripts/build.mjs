@@ -65,7 +65,11 @@ const files = listFiles(dist).filter((f) => !f.endsWith('.map')).sort();
 const hash = createHash('sha256');
 for (const f of files) hash.update(relative(dist, f)).update(readFileSync(f));
 const version = hash.digest('hex').slice(0, 16);
-const urls = ['./', ...files.map((f) => relative(dist, f).split('\\').join('/'))];
+// Each file with its SHA-256, which the service worker checks; index.html
+// is "./", as the page is first loaded (the worker keeps it under both).
+const sha = (f) => createHash('sha256').update(readFileSync(f)).digest('hex');
+const entries = files.map((f) => [relative(dist, f).split('\\').join('/'), sha(f)]);
+const urls = entries.map(([url, hash]) => [url === 'index.html' ? './' : url, hash]);
 const sw = readFileSync(join(web, 'src', 'sw.js'), 'utf8')
   .replace('__VERSION__', version)
   .replace('__FILES__', JSON.stringify(urls));

@@ -1366,22 +1366,35 @@ function bindUi() {
 // The engine reads its input from shared memory, which a browser grants only
 // to a cross-origin isolated page. The service worker (which also keeps the
 // page for offline use) adds the headers that isolate it where the web
-// server does not; the first visit then reloads once.
+// server does not; the first visit then reloads once. Every way this can
+// fail ends in a message, never in a page that waits: returns true when
+// isolated, false when the page reloads, or a message.
+const WORKER_WAIT_MS = 20000;
+
+function registerWorker() {
+  return navigator.serviceWorker.register('sw.js');
+}
+
 async function ensureIsolation() {
-  if ('serviceWorker' in navigator) {
-    try {
-      await navigator.serviceWorker.register('sw.js');
-    } catch (e) {
-      // Without it the page works, but not offline.
-    }
+  if (!window.isSecureContext) {
+    return `this page was opened over plain http from another machine (${location.host}); browsers give shared memory and service workers only to HTTPS pages and to localhost. Serve it over HTTPS, or open it on the machine that serves it as http://localhost:${location.port || 80}/`;
   }
   if (window.crossOriginIsolated) return true;
-  if ('serviceWorker' in navigator && !sessionStorage.getItem('tarvik-isolation-reload')) {
-    sessionStorage.setItem('tarvik-isolation-reload', '1');
-    await navigator.serviceWorker.ready;
-    location.reload();
-    return false;
+  const noHeaders = 'the web server does not send the Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy headers';
+  if (!('serviceWorker' in navigator)) return `${noHeaders}, and this browser has no service workers to add them`;
+  try {
+    await registerWorker();
+  } catch (e) {
+    return `${noHeaders}, and the browser refused the service worker that adds them (${e.message || e}); send those headers from the server, or allow service workers for this site`;
   }
+  if (sessionStorage.getItem('tarvik-isolation-reload')) {
+    sessionStorage.removeItem('tarvik-isolation-reload');
+    return `${noHeaders}, and the service worker could not add them after a reload; send those headers from the server`;
+  }
+  const ready = await Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(() => r(false), WORKER_WAIT_MS))]);
+  if (!ready) return `${noHeaders}, and the service worker that adds them did not start within ${WORKER_WAIT_MS / 1000} s`;
+  sessionStorage.setItem('tarvik-isolation-reload', '1');
+  location.reload();
   return false;
 }
 
@@ -1400,9 +1413,10 @@ async function main() {
   });
   bindUi();
   render();
-  if (!(await ensureIsolation())) {
-    if (!window.crossOriginIsolated) {
-      engine.failed = 'this browser does not give the page shared memory (cross-origin isolation)';
+  const isolation = await ensureIsolation();
+  if (isolation !== true) {
+    if (isolation) {
+      engine.failed = isolation;
       render();
     }
     return;
@@ -1426,6 +1440,9 @@ async function main() {
     await engine.ready();
     state.engineReady = true;
     fillNewGameForm();
+    // With the server's headers the service worker is only for offline use:
+    // registered now, it finds the files in the browser's cache.
+    if ('serviceWorker' in navigator) registerWorker().catch(() => {});
     fetch('eco.tsv')
       .then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.statusText))))
       .then((text) => {
