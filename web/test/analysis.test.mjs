@@ -86,10 +86,14 @@ describe('analysis', () => {
     const beforeGo = log.slice(0, log.findLastIndex((l) => l.startsWith('> go wtime')));
     assert.equal(lastSent(beforeGo, 'setoption name Strength'), '> setoption name Strength value Elo800');
     assert.equal(lastSent(beforeGo, 'setoption name MultiPV'), '> setoption name MultiPV value 1');
-    // The clock stood still during the analysis: White's clock is as it was
-    // after its first move, less its thinking for the second one.
     await page.click('#btn-export');
     assert.match(await page.inputValue('#export-text'), /\[Annotator "Assisted: engine analysis during the game"\]/);
+    await page.click('#dlg-export button[value="close"]');
+    await page.click('#btn-resign');
+    await page.click('#btn-resign-yes');
+    await page.waitForFunction(() => window.tarvik.state.result !== null);
+    await page.click('#btn-games');
+    assert.equal(await page.textContent('#games-body tr td:nth-child(2)'), 'Elo800 (assisted)');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

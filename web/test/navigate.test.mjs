@@ -46,6 +46,16 @@ describe('move list navigation', () => {
       await action();
       assert.equal(await boardFen(page), placementAfter(GAME, ply), `ply ${ply}`);
     }
+    // Analysis of an earlier position: the engine gets that position.
+    await page.click('#btn-analyse');
+    await page.waitForFunction(() => window.tarvik.engine.log.includes('> go infinite'));
+    const position = await page.evaluate(() => {
+      const sent = window.tarvik.engine.log.filter((l) => l.startsWith('>'));
+      return sent[sent.lastIndexOf('> go infinite') - 1];
+    });
+    assert.equal(position, '> position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4');
+    await page.click('#btn-analysis-stop');
+    await page.waitForFunction(() => !window.tarvik.state.analysis.running);
     // At ply 5 (Black to move) a different move starts a variation.
     await clickMove(page, 'g8', 'f6');
     await page.waitForSelector('#variation:not([hidden])');
