@@ -545,6 +545,7 @@ function resign() {
 // Opens the analysis of the position shown (or analyses it again after a
 // stop). During a game the clock stops and the game counts as assisted.
 async function openAnalysis() {
+  if (reviewRunning()) return;
   if (state.analysis) {
     if (!state.analysis.running) analyse();
     return;
@@ -1185,11 +1186,11 @@ function render() {
   renderInfo();
   renderReview();
   renderStorage();
-  const inGame = state.engineReady && gameRunning() && !state.analysis;
+  const inGame = state.engineReady && gameRunning() && !state.analysis && !reviewRunning();
   $('btn-takeback').disabled = !inGame || !playerHasMoved();
   $('btn-draw').disabled = !inGame;
   $('btn-resign').disabled = !inGame;
-  $('btn-analyse').disabled = !state.engineReady || !!state.analysis;
+  $('btn-analyse').disabled = !state.engineReady || !!state.analysis || reviewRunning();
   $('btn-new').disabled = !state.engineReady;
   $('btn-import').disabled = !state.engineReady;
   const ply = viewPly();

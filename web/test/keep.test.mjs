@@ -93,6 +93,27 @@ describe('the game in progress', () => {
     assert.ok(await page.isHidden('#storage-note'));
     await page.context().close();
   });
+
+
+  test('a storage the browser refuses gives its message and the game goes on', async () => {
+    const context = await browser.newContext();
+    // What a browser that blocks site data does: localStorage throws.
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() {
+          throw new DOMException('The user denied access', 'SecurityError');
+        },
+      });
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitForEngine(page);
+    await playerMove(page, 'e2', 'e4');
+    assert.match(await page.textContent('#storage-note'), /not being saved: the browser does not let this page keep data/);
+    await playerMove(page, 'd2', 'd4');
+    assert.equal((await moveList(page)).length, 4);
+    await context.close();
+  });
 });
 
 describe('past games', () => {

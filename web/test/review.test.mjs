@@ -97,6 +97,25 @@ describe('in the browser', () => {
     await page.context().close();
   });
 
+  test('Cancel stops a review on its way; the game can be reviewed again', async () => {
+    const page = await openPage(browser, server.url);
+    await importText(
+      page,
+      '1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 12. O-O-O Rd8 13. Rxd7 Rxd7 14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ Nxb8 17. Rd8# 1-0',
+    );
+    await waitIdle(page);
+    assert.equal(await page.textContent('#status'), 'Checkmate: White wins');
+    await page.click('#btn-review');
+    await page.waitForFunction(() => window.tarvik.state.review && window.tarvik.state.review.done >= 3);
+    await page.click('#btn-review-cancel');
+    await page.waitForFunction(() => window.tarvik.state.review === null && !window.tarvik.engine.busy);
+    const searches = await page.evaluate(() => window.tarvik.engine.log.filter((l) => l.startsWith('> go nodes')).length);
+    assert.ok(searches < 34, `stopped after ${searches} of 34 positions`);
+    assert.ok(await page.isHidden('#review'));
+    assert.ok(await page.isEnabled('#btn-review'));
+    await page.context().close();
+  });
+
   test('1.e4 e5 2.Nf3 Nc6 3.Bb5 is C60, in the header, the PGN and the list of games', async () => {
     const page = await openPage(browser, server.url);
     await newGame(page, { colour: 'w', book: 'none', strength: 'Elo1000' });
