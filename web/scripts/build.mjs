@@ -48,7 +48,7 @@ await esbuild.build({
   logLevel: 'warning',
 });
 
-for (const file of ['index.html', 'manifest.webmanifest', 'icon.svg']) {
+for (const file of ['index.html', 'manifest.webmanifest', 'icon.svg', 'eco.tsv']) {
   cpSync(join(web, 'src', file), join(dist, file));
 }
 cpSync(join(web, 'src', 'engine-worker.js'), join(dist, 'engine', 'engine-worker.js'));
@@ -65,7 +65,11 @@ const files = listFiles(dist).filter((f) => !f.endsWith('.map')).sort();
 const hash = createHash('sha256');
 for (const f of files) hash.update(relative(dist, f)).update(readFileSync(f));
 const version = hash.digest('hex').slice(0, 16);
-const urls = ['./', ...files.map((f) => relative(dist, f).split('\\').join('/'))];
+// Each file with its SHA-256, which the service worker checks; index.html
+// is "./", as the page is first loaded (the worker keeps it under both).
+const sha = (f) => createHash('sha256').update(readFileSync(f)).digest('hex');
+const entries = files.map((f) => [relative(dist, f).split('\\').join('/'), sha(f)]);
+const urls = entries.map(([url, hash]) => [url === 'index.html' ? './' : url, hash]);
 const sw = readFileSync(join(web, 'src', 'sw.js'), 'utf8')
   .replace('__VERSION__', version)
   .replace('__FILES__', JSON.stringify(urls));

@@ -72,7 +72,7 @@ export function parseComboOption(line) {
   return { name: m[1], values, default: def };
 }
 
-// Parses an "info ..." line into depth, score (from the side to move's
+// Parses an "info ..." line into depth, multipv, score (from the side to move's
 // view: {cp} or {mate}), nodes, nps, time and pv (an array of moves).
 export function parseInfo(line) {
   const words = line.trim().split(/\s+/);
@@ -81,7 +81,7 @@ export function parseInfo(line) {
   for (let i = 1; i < words.length; i++) {
     const w = words[i];
     if (w === 'string') break;
-    if (w === 'depth' || w === 'nodes' || w === 'nps' || w === 'time') {
+    if (w === 'depth' || w === 'nodes' || w === 'nps' || w === 'time' || w === 'multipv' || w === 'seldepth') {
       info[w] = Number(words[++i]);
     } else if (w === 'score') {
       const kind = words[++i];

@@ -100,6 +100,21 @@ export function checkFen(text) {
   return { ok: true, fen: chess.fen() };
 }
 
+// The comments chess.js read with a game, by ply (0: before the first
+// move). chess.js keeps them by position.
+function commentsByPly(loaded, startFen, moves) {
+  const byFen = new Map(loaded.getComments().map((c) => [c.fen, c.comment]));
+  const out = {};
+  const replay = new Chess(startFen);
+  if (byFen.has(replay.fen())) out[0] = byFen.get(replay.fen());
+  moves.forEach((san, i) => {
+    replay.move(san);
+    const text = byFen.get(replay.fen());
+    if (text) out[i + 1] = text;
+  });
+  return out;
+}
+
 // Reads a PGN game. Returns {ok: true, chess, startFen} or {ok: false,
 // error}. A game that starts from a FEN must pass checkFen too, and its
 // moves are replayed from the checked position.
@@ -131,7 +146,7 @@ export function readPgn(text) {
     }
   }
   for (const [key, value] of Object.entries(headers)) if (value !== null) chess.setHeader(key, value);
-  return { ok: true, chess, startFen };
+  return { ok: true, chess, startFen, comments: commentsByPly(loaded, startFen, moves) };
 }
 
 // How the game stands by the rules: null while it goes on, else

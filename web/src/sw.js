@@ -3,15 +3,40 @@
 // queue needs shared memory, which browsers give only to such pages) where
 // the web server does not send them.
 //
-// The build fills in the version (a hash of all files) and the file list.
+// The build fills in the version (a hash of all files) and the list of
+// files with the SHA-256 of each. The files are taken from the browser's
+// own cache when it has them as they are (the page has just loaded most of
+// them), so that a first visit does not download everything twice.
 const CACHE = 'tarvik-__VERSION__';
 const FILES = __FILES__;
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// The file as the build made it: from the HTTP cache if its hash fits,
+// else from the network.
+async function fetchChecked(url, hash) {
+  const cached = await fetch(url, { cache: 'force-cache' });
+  if (cached.ok && hex(await crypto.subtle.digest('SHA-256', await cached.clone().arrayBuffer())) === hash) return cached;
+  const fresh = await fetch(url, { cache: 'reload' });
+  if (!fresh.ok) throw new Error(`${url}: ${fresh.status}`);
+  return fresh;
+}
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
     caches
       .open(CACHE)
-      .then((cache) => cache.addAll(FILES))
+      .then((cache) =>
+        Promise.all(
+          FILES.map(([url, hash]) =>
+            fetchChecked(url, hash).then((response) =>
+              Promise.all([cache.put(url, response.clone()), url === './' ? cache.put('index.html', response) : null]),
+            ),
+          ),
+        ),
+      )
       .then(() => self.skipWaiting()),
   );
 });

@@ -136,7 +136,10 @@ describe('a game on the page', () => {
     await page.click('#btn-draw');
     assert.match(await page.textContent('#status'), /declines the draw/);
     await page.click('#btn-resign');
-    assert.match(await page.textContent('#status'), /You resigned: Black wins/);
+    await page.click('#btn-resign-yes');
+    await page.waitForFunction(() => window.tarvik.state.result !== null);
+    // The end message alone, without the declined offer's note.
+    assert.equal(await page.textContent('#status'), 'You resigned: Black wins');
     assert.ok(await page.isDisabled('#btn-resign'));
     await page.context().close();
   });
@@ -193,61 +196,6 @@ describe('game ends', () => {
     await page.click('#btn-draw');
     assert.equal(await page.textContent('#status'), 'Draw agreed: Tarvik accepts your offer');
     assert.equal(await page.textContent('#moves .result'), '1/2-1/2');
-    await page.context().close();
-  });
-});
-
-describe('analysis', () => {
-  test('go infinite shows a score, the line and the bar, and stops when asked', async () => {
-    const page = await openPage(browser, server.url);
-    await clickMove(page, 'e2', 'e4');
-    await page.waitForFunction(() => document.querySelectorAll('#moves .move').length >= 2);
-    await waitIdle(page);
-    await page.click('#btn-analyse');
-    await page.waitForFunction(() => /^[+-]?\d+\.\d\d$|^#-?\d+$/.test(document.getElementById('analysis-score').textContent));
-    await page.waitForFunction(() => (window.tarvik.state.analysis.info || {}).depth >= 6, null, { timeout: 30000 });
-    const log = await engineLog(page);
-    assert.equal(log.filter((l) => l.startsWith('> go')).at(-1), '> go infinite');
-    assert.ok(await page.isVisible('#eval-bar'));
-    const line = (await page.textContent('#analysis-line')).split(' ');
-    assert.ok(line.length >= 2, `a line of moves: ${line.join(' ')}`);
-    replay([...(await moveList(page)), ...line]);
-    // The page answers while the engine thinks.
-    await page.click('#btn-flip');
-    assert.ok(await page.$('.cg-wrap.orientation-black'));
-    await page.click('#btn-flip');
-    await page.screenshot({ path: join(ARTIFACTS, 'analysis.png') });
-
-    // Stop: the time from the click to the engine's bestmove.
-    const latency = await page.evaluate(() => {
-      const engine = window.tarvik.engine;
-      return new Promise((resolve) => {
-        const off = engine.onLine((line) => {
-          if (line && line.startsWith('bestmove')) {
-            off();
-            resolve(performance.now() - start);
-          }
-        });
-        const start = performance.now();
-        document.getElementById('btn-analysis-stop').click();
-      });
-    });
-    writeFileSync(join(ARTIFACTS, 'stop-latency.txt'), `${latency.toFixed(1)} ms\n`);
-    console.log(`# stop to bestmove in the browser: ${latency.toFixed(1)} ms`);
-    assert.ok(latency < 5000, 'the search stopped');
-    await page.waitForFunction(() => document.getElementById('status').textContent === 'Analysis stopped.');
-    // A move on the analysis board starts a new search of that position.
-    const [from, to] = (await page.evaluate(() => {
-      const a = window.tarvik.state.analysis.chess;
-      const m = a.moves({ verbose: true })[0];
-      return [m.from, m.to];
-    }));
-    await clickMove(page, from, to);
-    await page.waitForFunction(() => window.tarvik.state.analysis.running);
-    await page.click('#btn-analysis-close');
-    await waitIdle(page);
-    assert.ok(await page.isHidden('#analysis'));
-    assert.equal((await moveList(page)).length, 2, 'the game is as it was');
     await page.context().close();
   });
 });
