@@ -4,6 +4,7 @@
 #
 #   tools/level_match.sh [-f FASTCHESS] [-e TARVIK] [-g GAMES] [-c CONCURRENCY]
 #                        [-t TC] [-s SETTING] [-a ANCHOR] [-o OUTDIR] LEVEL
+#   tools/level_match.sh -r [-o OUTDIR] LEVEL
 #
 # LEVEL is a Strength value (Elo800 ... Elo2000, GM). Its anchor:
 # - Elo1400 to Elo2000: Debian's stockfish (/usr/games/stockfish) with
@@ -28,7 +29,9 @@
 # after an interruption and the match goes on where it stopped, with the
 # set-up it started with (the other options are then ignored, but for -c,
 # which sets the games at a time from there on); once it is
-# complete, the command prints the summary again. The summary has the
+# complete, the command prints the summary again. With -r it only writes
+# and prints the summary of the games so far (of a stopped match, or of one
+# still being played). The summary has the
 # set-up, the result (score, Elo difference with its 95% error, the
 # rating it implies on the anchor's scale where the anchor is stockfish),
 # how every game ended and the games that did not end by the rules or
@@ -48,7 +51,8 @@ main() {
   new_concurrency=""
   anchor=""
   out=""
-  while getopts "f:e:g:c:t:s:a:o:" opt; do
+  report_only=0
+  while getopts "f:e:g:c:t:s:a:o:r" opt; do
     case $opt in
       f) fastchess=$OPTARG ;;
       e) tarvik=$OPTARG ;;
@@ -58,6 +62,7 @@ main() {
       s) setting=$OPTARG ;;
       a) anchor=$OPTARG ;;
       o) out=$OPTARG ;;
+      r) report_only=1 ;;
       *) exit 2 ;;
     esac
   done
@@ -75,10 +80,14 @@ main() {
       Elo*) anchor=${level#Elo} ;;
     esac
   fi
-  fastchess=$(command -v "$fastchess" || true)
-  [ -z "$fastchess" ] || fastchess=$(realpath "$fastchess")
-  [ -n "$fastchess" ] || { echo "no fastchess: give its path with -f" >&2; exit 2; }
   [ -n "$out" ] || out=level-$level-$tc
+  if [ $report_only = 1 ]; then
+    [ -f "$out/setup.txt" ] || { echo "no match in $out" >&2; exit 2; }
+  else
+    fastchess=$(command -v "$fastchess" || true)
+    [ -z "$fastchess" ] || fastchess=$(realpath "$fastchess")
+    [ -n "$fastchess" ] || { echo "no fastchess: give its path with -f" >&2; exit 2; }
+  fi
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
   match=$out/match
@@ -115,12 +124,19 @@ main() {
   games=$(sed -n 's/^tc: .*games: \([0-9]*\),.*/\1/p' "$out/setup.txt")
   concurrency=$(sed -n 's/^tc: .*concurrency: \([0-9]*\)$/\1/p' "$out/setup.txt")
 
+  # fastchess resumes from the last complete pair of games, so a game that
+  # ended after it and before an interruption is played again and is in the
+  # PGN twice: only the last game of each round and colour counts.
   played() {
-    [ -f "$out/games.pgn" ] && grep -c '^\[Result ' "$out/games.pgn" || echo 0
+    if [ -f "$out/games.pgn" ]; then
+      awk '/^\[Round / { r = $2 } /^\[White / { g[r $2] = 1 } END { print length(g) }' "$out/games.pgn"
+    else
+      echo 0
+    fi
   }
 
   mkdir -p "$match"
-  if [ "$(played)" -lt "$games" ]; then
+  if [ $report_only = 0 ] && [ "$(played)" -lt "$games" ]; then
     engine=(cmd="$out/tarvik" args="--data-dir $out/data" proto=uci)
     case $anchor_line in
       "anchor: stockfish UCI_Elo "*)
@@ -160,21 +176,27 @@ main() {
   esac
   {
     cat "$out/setup.txt"
-    echo "games played: $n of $games; load now: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "games played: $n of $games (summary of $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg))"
     echo
     # The score from the level's side, and the Elo difference with its 95%
     # interval from the spread of the game results.
     [ -f "$out/games.pgn" ] && awk -v level="$level" -v anchor="$anchor_elo" '
+      /^\[Round / { round = $2 }
       /^\[White / { white = $2 }
       /^\[Black / { black = $2 }
       /^\[Result / {
         gsub(/["\]]/, "", white); gsub(/["\]]/, "", black); r = $2; gsub(/["\]]/, "", r)
-        if (r == "1/2-1/2") d++
-        else if ((r == "1-0" && white == level) || (r == "0-1" && black == level)) w++
-        else if (r == "1-0" || r == "0-1") l++
+        if (r == "1/2-1/2") result[round white] = "d"
+        else if ((r == "1-0" && white == level) || (r == "0-1" && black == level)) result[round white] = "w"
+        else if (r == "1-0" || r == "0-1") result[round white] = "l"
       }
       function elo(p) { return p <= 0 ? -999 : (p >= 1 ? 999 : -400 * log(1 / p - 1) / log(10)) }
       END {
+        for (k in result) {
+          if (result[k] == "w") w++
+          else if (result[k] == "d") d++
+          else l++
+        }
         n = w + d + l
         if (n == 0) exit
         s = (w + d / 2) / n
