@@ -4,26 +4,17 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { Chess } from 'chess.js';
-import { ARTIFACTS, clickMove, engineLog, importText, launchBrowser, moveList, newGame, openPage, startServer, waitIdle } from './helpers.mjs';
+import { ARTIFACTS, clickMove, engineLog, importText, moveList, newGame, openPage, useServerAndBrowser, waitIdle } from './helpers.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = useServerAndBrowser();
 
 const lastSent = (log, prefix) => log.filter((l) => l.startsWith(`> ${prefix}`)).at(-1);
 
 describe('analysis', () => {
   test('an Elo800 game is analysed at full strength in three lines, and the level comes back', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await newGame(page, { colour: 'w', strength: 'Elo800', book: 'none', clock: '5+0' });
     await clickMove(page, 'e2', 'e4');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length >= 2);
@@ -99,7 +90,7 @@ describe('analysis', () => {
   });
 
   test('a mated or stalemated position shows its result and the bar at the end of its range', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     for (const [fen, from, to, score, share] of [
       ['6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1', 'd1', 'd8', '1-0', '100%'],
       ['k7/8/1Q6/8/8/8/8/7K w - - 0 1', 'b6', 'c7', '½-½', '50%'],

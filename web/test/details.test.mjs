@@ -2,19 +2,10 @@
 // switch, captured pieces, the resign question, when the clock starts,
 // castling by dropping the king on its rook, auto-queen.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { clickMove, dragMove, importText, launchBrowser, moveList, newGame, openPage, startServer, waitForEngine, waitIdle } from './helpers.mjs';
+import { describe, test } from 'node:test';
+import { clickMove, dragMove, importText, moveList, newGame, openPage, useServerAndBrowser, waitForEngine, waitIdle } from './helpers.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = useServerAndBrowser();
 
 const sounds = (page) => page.evaluate(() => window.tarvik.sounds.map((s) => (s.muted ? `(${s.kind})` : s.kind)));
 async function playerMove(page, from, to, drag = false) {
@@ -27,7 +18,7 @@ async function playerMove(page, from, to, drag = false) {
 
 describe('details', () => {
   test('moves, captures, checks and the end sound; mute is remembered over a reload', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     // White: Qxf7 is a capture with check, then the engine's king must move.
     for (const [fen, from, to, kind] of [
       ['4k3/5p2/8/8/8/8/8/4K2Q w - - 0 1', 'h1', 'h2', 'move'],
@@ -59,7 +50,7 @@ describe('details', () => {
   });
 
   test('captured pieces and the material lead; resign asks first', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     // White has taken a knight and two pawns, Black a bishop and a pawn: White +1.
     await importText(page, 'rnbqkb1r/ppp2ppp/8/8/8/8/PPPPP1PP/RN1QKBNR w KQkq - 0 1');
     await waitIdle(page);
@@ -76,7 +67,7 @@ describe('details', () => {
   });
 
   test('no clock runs before White\'s first move; then Black\'s does', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await newGame(page, { colour: 'w', book: 'none', clock: '3+0' });
     await page.waitForTimeout(1200);
     assert.equal(await page.evaluate(() => window.tarvik.state.clock.running), null);
@@ -89,7 +80,7 @@ describe('details', () => {
   });
 
   test('the king dropped on its rook castles; auto-queen promotes without asking', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     for (const [to, san] of [['h1', 'O-O'], ['a1', 'O-O-O']]) {
       await importText(page, 'r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq - 0 1');
       await waitIdle(page);

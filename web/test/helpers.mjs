@@ -3,6 +3,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -146,4 +147,19 @@ export async function importText(page, text) {
   await page.click('#btn-import');
   await page.fill('#import-text', text);
   await page.click('#btn-import-ok');
+}
+
+// The page's server and a browser for a test file: started before its tests
+// and stopped after them, in the returned record once started.
+export function useServerAndBrowser() {
+  const session = {};
+  before(async () => {
+    session.server = await startServer();
+    session.browser = await launchBrowser();
+  });
+  after(async () => {
+    await session.browser?.close();
+    session.server?.stop();
+  });
+  return session;
 }

@@ -1,20 +1,11 @@
 // Games kept in the browser: the game in progress across a reload, the
 // list of finished games, and a full storage.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { Chess } from 'chess.js';
-import { clickMove, engineLog, importText, launchBrowser, moveList, newGame, openPage, startServer, waitForEngine, waitIdle } from './helpers.mjs';
+import { clickMove, engineLog, importText, moveList, newGame, openPage, useServerAndBrowser, waitForEngine, waitIdle } from './helpers.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = useServerAndBrowser();
 
 async function playerMove(page, from, to) {
   const n = (await moveList(page)).length;
@@ -31,7 +22,7 @@ const snapshot = (page) =>
 
 describe('the game in progress', () => {
   test('a reload mid-game gives the same position, clocks and settings, and the engine gets the position', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await newGame(page, { colour: 'w', strength: 'Elo1200', style: 'solid', book: 'none', clock: '5+0' });
     await playerMove(page, 'e2', 'e4');
     await playerMove(page, 'g1', 'f3');
@@ -58,7 +49,7 @@ describe('the game in progress', () => {
     assert.ok(log.includes('> setoption name Strength value Elo1200'));
     // The game goes on from there, in a new tab too.
     const tab = await page.context().newPage();
-    await tab.goto(server.url);
+    await tab.goto(session.server.url);
     await waitForEngine(tab);
     assert.equal(await tab.evaluate(() => window.tarvik.state.chess.fen()), before.fen);
     await playerMove(tab, 'd2', 'd4');
@@ -67,7 +58,7 @@ describe('the game in progress', () => {
   });
 
   test('a full storage gives its message and the game goes on; room again clears it', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await newGame(page, { colour: 'w', book: 'none' });
     // Fill the page's storage to the last byte.
     await page.evaluate(() => {
@@ -96,7 +87,7 @@ describe('the game in progress', () => {
 
 
   test('a storage the browser refuses gives its message and the game goes on', async () => {
-    const context = await browser.newContext();
+    const context = await session.browser.newContext();
     // What a browser that blocks site data does: localStorage throws.
     await context.addInitScript(() => {
       Object.defineProperty(window, 'localStorage', {
@@ -106,7 +97,7 @@ describe('the game in progress', () => {
       });
     });
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(session.server.url);
     await waitForEngine(page);
     await playerMove(page, 'e2', 'e4');
     assert.match(await page.textContent('#storage-note'), /not being saved: the browser does not let this page keep data/);
@@ -118,7 +109,7 @@ describe('the game in progress', () => {
 
 describe('past games', () => {
   test('a finished game is listed, reopened, exported and deleted', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await newGame(page, { colour: 'w', strength: 'Elo1400' });
     await importText(page, '6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1');
     await waitIdle(page);

@@ -2,19 +2,10 @@
 // squares, nothing wider than the screen; screenshots for a look.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { ARTIFACTS, clickMove, importText, launchBrowser, openPage, startServer, waitIdle } from './helpers.mjs';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, clickMove, importText, openPage, useServerAndBrowser, waitIdle } from './helpers.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = useServerAndBrowser();
 
 // Every coordinate label's centre, and the square it names.
 const coordinates = (page) =>
@@ -45,7 +36,7 @@ const coordinates = (page) =>
 describe('layout', () => {
   for (const [width, height] of [[320, 640], [360, 740], [390, 844], [1366, 768]]) {
     test(`at ${width}x${height} the coordinates sit on their squares and nothing is wider than the screen`, async () => {
-      const page = await openPage(browser, server.url, { width, height });
+      const page = await openPage(session.browser, session.server.url, { width, height });
       for (const flip of [false, true]) {
         if (flip) await page.click('#btn-flip');
         const coords = await coordinates(page);

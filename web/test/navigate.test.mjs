@@ -1,19 +1,10 @@
 // Stepping through a game's moves and trying variations in headless chromium.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { Chess } from 'chess.js';
-import { clickMove, importText, launchBrowser, moveList, openPage, startServer, waitIdle } from './helpers.mjs';
+import { clickMove, importText, moveList, openPage, useServerAndBrowser, waitIdle } from './helpers.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = useServerAndBrowser();
 
 const GAME = ['e4', 'e5', 'Nf3', 'Nc6', 'Bc4', 'Bc5'];
 // The board's own placement of pieces, and the placement after n plies.
@@ -26,7 +17,7 @@ function placementAfter(sans, n) {
 
 describe('move list navigation', () => {
   test('clicks, keys and buttons show each position; a tried line is a variation; back to the game', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await importText(page, `1. ${GAME[0]} ${GAME[1]} 2. ${GAME[2]} ${GAME[3]} 3. ${GAME[4]} ${GAME[5]} *`);
     await waitIdle(page);
     assert.equal(await page.evaluate(() => window.tarvik.state.player), 'w');
