@@ -160,7 +160,11 @@ int Node(Position& pos, int ply, int alpha, int beta, int depth, int is_pv, int 
   Move hash_move = 0;
   int table_score = 0;
   const bool later_line = root && ThisSearcher.pv_index > 0;
-  if (TransProbe(pos.key, alpha, beta, depth, ply, &hash_move, &table_score) && !later_line)
+  // With helpers, the root's entry may be a helper's deeper iteration: a
+  // cut-off there would end this iteration at once with the line of the
+  // last one, so the root is always searched.
+  if (TransProbe(pos.key, alpha, beta, depth, ply, &hash_move, &table_score) && !later_line &&
+      !(root && ActiveSearchers.load(std::memory_order_relaxed) > 1))
     return table_score;
   if (later_line) hash_move = pv[0];
 

@@ -37,10 +37,21 @@ bool Ending = false;
 // and a joinable std::thread destroyed at exit would end the program.
 std::vector<std::thread>* Helpers = nullptr;
 
-// One helper's search: iterative deepening like the main searcher's, from
-// depth 1 or 2 (so that half the helpers are a ply ahead of the others and
-// their entries lead the main search), with no clock, input or report of its
-// own. It ends when the main search raises the stop flag.
+// Which depths a helper leaves out, so that the helpers spread over the
+// depths around the main search's instead of all searching the same one:
+// helper i leaves out blocks of SkipSize depths in turn, shifted by
+// SkipPhase.
+const int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+const int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool SkipsDepth(int index, int plies) {
+  const int i = (index - 1) % 20;
+  return ((plies + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
+}
+
+// One helper's search: iterative deepening like the main searcher's, over
+// the depths its skip pattern leaves it, with no clock, input or report of
+// its own. It ends when the main search raises the stop flag.
 void HelperSearch(Position& pos, int index, int depth_cap) {
   Searcher& me = ThisSearcher;
   AgeOrderingTables(me.ordering);
@@ -49,7 +60,9 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
   StartEvalCache();
   me.finished_depth = 0;
   int previous = 0;
-  for (me.root_depth = DEPTH_UNIT * (1 + (index & 1)); me.root_depth <= depth_cap;) {
+  me.root_depth = DEPTH_UNIT;
+  while (SkipsDepth(index, me.root_depth / DEPTH_UNIT)) me.root_depth += DEPTH_UNIT;
+  while (me.root_depth <= depth_cap) {
     const int score = AspirationSearch(pos, previous, ThisSearcher.root_line);
     if (SearchAborted()) break;
     previous = score;
@@ -57,12 +70,12 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
     me.finished_depth = me.root_depth;
     me.finished_score = score;
     CopyLine(me.finished_line, me.root_line);
-    // The next depth, but never one the main search has already passed:
-    // half the helpers search the main search's depth, the others one more.
+    // The next depth of its pattern, but never one the main search has
+    // already passed.
     const int main_depth = MainIterationDepth.load(std::memory_order_relaxed);
     me.root_depth += DEPTH_UNIT;
-    const int catch_up = main_depth + DEPTH_UNIT * (index & 1);
-    if (me.root_depth < catch_up) me.root_depth = catch_up;
+    if (me.root_depth < main_depth) me.root_depth = main_depth;
+    while (SkipsDepth(index, me.root_depth / DEPTH_UNIT)) me.root_depth += DEPTH_UNIT;
   }
   StopEvalCache();
 }

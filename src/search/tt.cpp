@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "search/searcher.h"
+
 TransEntry* TransTable = nullptr;
 uint64_t TransEntries = 0;
 uint32_t TransMask = 0;
@@ -170,8 +172,14 @@ void TransStore(uint64_t key, Move move, int score, int bound, int depth, int pl
         target = &bucket[i];
       }
     }
-  } else if (move == 0) {
-    move = old.move;
+  } else {
+    // With several searchers, one may store a shallow bound over the deeper
+    // entry another has just written for the same position; such a store
+    // keeps the deeper entry.
+    if (bound != BOUND_EXACT && old.date == (uint16_t)TransDate &&
+        depth + 2 * DEPTH_UNIT < old.depth && ActiveSearchers.load(std::memory_order_relaxed) > 1)
+      return;
+    if (move == 0) move = old.move;
   }
   TransData d;
   d.date = (uint16_t)TransDate;

@@ -101,7 +101,9 @@ int TransRefine(uint64_t key, int eval);
 
 // Writes one result: the entry of the same key, else the bucket's oldest and
 // then shallowest entry. A store without a move keeps the move the key's
-// entry held.
+// entry held. While helpers search (more than one searcher), a bound more
+// than two plies shallower than the key's entry of the running search is not
+// written: that entry is another searcher's deeper result.
 void TransStore(uint64_t key, Move move, int score, int bound, int depth, int ply);
 
 // Permille of the first 1000 entries (a fixed sample) that hold a result

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "search/searcher.h"
 #include "support/sanitizers.h"
 
 namespace {
@@ -138,6 +139,43 @@ TEST_F(TransTableTest, StoreWithoutMoveKeepsTheMoveOfTheKey) {
   // A store with a move replaces it; a store of another key does not touch it.
   TransStore(BucketKey(0), 456, 0, BOUND_EXACT, 4, 0);
   EXPECT_EQ(EntryData(*e).move, 456);
+}
+
+// With one searcher a store for a key always replaces its entry (the last
+// search of a node knows best). With several, another searcher's deeper bound
+// of the running search is kept against a bound more than two plies
+// shallower; an exact score, an older entry or a near depth still replace.
+TEST_F(TransTableTest, SeveralSearchersKeepADeeperBoundOfTheRunningSearch) {
+  const struct {
+    int searchers, old_depth, new_depth, bound, old_date;
+    bool replaced;
+  } cases[] = {
+      {1, 40, 4, BOUND_LOWER, 5, true},   // one searcher: as always
+      {2, 40, 4, BOUND_LOWER, 5, false},  // far shallower bound: kept
+      {2, 40, 4, BOUND_UPPER, 5, false},
+      {2, 40, 4, BOUND_EXACT, 5, true},   // an exact score replaces
+      {2, 40, 4, BOUND_LOWER, 4, true},   // the entry of an earlier search
+      {2, 40, 32, BOUND_LOWER, 5, true},  // two plies shallower: replaces
+      {2, 40, 31, BOUND_LOWER, 5, false},
+      {4, 8, 40, BOUND_UPPER, 5, true},  // deeper: replaces
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.searchers << " searchers, " << c.old_depth << " -> "
+                                    << c.new_depth << " bound " << c.bound);
+    TransClear();
+    TransDate = c.old_date;
+    ActiveSearchers.store(1);
+    TransStore(BucketKey(0), 111, 70, BOUND_LOWER, c.old_depth, 0);
+    TransDate = 5;
+    ActiveSearchers.store(c.searchers);
+    TransStore(BucketKey(0), 222, -30, c.bound, c.new_depth, 0);
+    ActiveSearchers.store(1);
+    const TransData d = EntryData(*BucketOf(BucketKey(0)));
+    EXPECT_EQ(EntryKey(*BucketOf(BucketKey(0))), BucketKey(0));
+    EXPECT_EQ(d.depth, c.replaced ? c.new_depth : c.old_depth);
+    EXPECT_EQ(d.move, c.replaced ? 222 : 111);
+    EXPECT_EQ(d.score, c.replaced ? -30 : 70);
+  }
 }
 
 TEST_F(TransTableTest, ReplacesTheShallowestOfTheCurrentSearch) {
