@@ -247,6 +247,8 @@ void Iterate(Position& pos) {
 }
 
 int VerificationSearch(Position& pos, int plies) {
+  // The progress lines of a long verification name moves of this position.
+  ThisSearcher.root = &pos;
   Move line[PV_SIZE];
   line[0] = 0;
   int score = 0;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "board/position.h"
+#include "io/clock.h"
+#include "search/report.h"
 #include "search/searcher.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -242,6 +244,26 @@ TEST_F(SearchTest, ClosingLinesInNormalMode) {
   const std::string tail = "info string Searched by Tarvik, level GM, style solid\nbestmove a1a8\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+}
+
+// A book verification search may be the first search of all, and a slow one
+// reports its progress: the move it names is one of the verified position.
+TEST_F(SearchTest, VerificationProgressNamesAMoveOfItsPosition) {
+  SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  Searcher& me = MainSearcher();
+  me.root = nullptr;
+  me.current_move = me.announced_move = 0;
+  me.last_progress = 0;
+  TimeControl.start_time = ClockMs() - 10 * PROGRESS_INTERVAL_MS;
+  SearchReporting = 1;
+  testing::internal::CaptureStdout();
+  VerificationSearch(pos_, 6);
+  const std::string out = testing::internal::GetCapturedStdout();
+  SearchReporting = 0;
+  const size_t at = out.find(" currmove ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string word = out.substr(at + 10, out.find(' ', at + 10) - at - 10);
+  EXPECT_TRUE(IsLegal(TextToMove(pos_, word.c_str()))) << out;
 }
 
 // The search leaves the position exactly as it found it.
