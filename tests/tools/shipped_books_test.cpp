@@ -1,12 +1,14 @@
 // The data folder shipped with the engine: every guide book plays legally
 // from the start position and answers the common first moves, and the
-// configuration file offers exactly the book and personality files present.
+// configuration file offers exactly the book and personality files present,
+// and the levels are set in the order of their names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -322,6 +324,27 @@ TEST_F(ShippedConfig, PersonalitiesSetTheirOptionsWithinRange) {
   std::memcpy(PieceValue, saved_values, sizeof(saved_values));
   Weights = saved_weights;
   EXPECT_EQ(ReadPersonality("Tarvik"), defaults);
+}
+
+// Each level is placed by its UCI_Elo setting, and a stronger name must get
+// a higher setting: retuning one level alone could otherwise leave it above
+// the next one. GM is full strength (2600 weakens nothing).
+TEST_F(ShippedConfig, LevelSettingsRiseWithTheirNames) {
+  std::map<int, int> settings;  // the number of the name -> UCI_Elo
+  for (const std::string& level : ListNames(Options.strength_list)) {
+    const int setting = ReadPersonality(level).at("UCI_Elo");
+    if (level == "GM") {
+      EXPECT_EQ(setting, 2600);
+      continue;
+    }
+    ASSERT_EQ(level.compare(0, 3, "Elo"), 0) << level;
+    settings[std::stoi(level.substr(3))] = setting;
+  }
+  ASSERT_GE(settings.size(), 2u);
+  for (auto it = std::next(settings.begin()); it != settings.end(); ++it)
+    EXPECT_GT(it->second, std::prev(it)->second)
+        << "Elo" << it->first << " is set no higher than Elo" << std::prev(it)->first;
+  EXPECT_LT(settings.rbegin()->second, 2600);
 }
 
 // The opening files of the match tools: every line is a legal move sequence
