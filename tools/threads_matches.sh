@@ -69,8 +69,9 @@ fastchess=$(command -v "$fastchess" || true)
 "$epd_tool" "$here/calibration_openings.txt" "$out/openings.epd"
 # The matches play a copy, so that a rebuild meanwhile does not change the
 # engine in the middle of them.
-cp "$tarvik" "$out/tarvik"
-tarvik=$out/tarvik
+# (Not named "tarvik": that is the folder of tarvik's own match.)
+cp "$tarvik" "$out/tarvik-engine"
+tarvik=$out/tarvik-engine
 # fastchess writes its config.json into the working directory, so each match
 # runs in a folder of its own (which also keeps tarvik away from its books).
 match() {
