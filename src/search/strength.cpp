@@ -26,8 +26,11 @@ bool SkipForStrength(const Position& pos, int ply, int depth, int label, Move mo
   // 3. White pawn captures (the pawn now stands on another file).
   if (pos.board[to] == MakePiece(WHITE, PAWN) && FileOf(from) != FileOf(to) && e >= 1200)
     return false;
-  // 4. Short captures.
-  if ((label == SOURCE_GOOD_CAPTURE || label == SOURCE_BAD_CAPTURE) && e >= 1300) {
+  // 4. Short captures: all of them from 1300, and from 1000 a share that
+  // grows with the rating (a key-dependent 1 in 300 more for each point), so
+  // that the strength does not fall off a cliff below 1300.
+  if ((label == SOURCE_GOOD_CAPTURE || label == SOURCE_BAD_CAPTURE) &&
+      (e >= 1300 || (e >= 1000 && (key >> 32) % 300 < (uint64_t)(e - 1000)))) {
     int df = FileOf(from) - FileOf(to), dr = RankOf(from) - RankOf(to);
     if ((df < 0 ? -df : df) + (dr < 0 ? -dr : dr) <= 4) return false;
   }

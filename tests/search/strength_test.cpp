@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board_test_util.h"
+#include "search/movepicker.h"
 #include "settings/settings.h"
 
 namespace {
@@ -84,6 +85,32 @@ TEST_F(StrengthFixture, WhitePawnCapturesAreSparedFrom1200) {
   EXPECT_GT(CountDrops(1199, 6, false, white_pawn_capture), 0);
   // Only the white pawn (piece code 0) is spared by this rule.
   EXPECT_GT(CountDrops(1250, 6, false, black_pawn_capture), 0);
+}
+
+// Short captures (four squares or fewer, by the picker's capture labels):
+// all spared from 1300; below, from 1000, a share rising with the rating, so
+// that one point of the setting never changes the search much.
+TEST_F(StrengthFixture, ShortCapturesAreSparedMoreFrom1000To1300) {
+  int total = 0;
+  int drops[5] = {};
+  const int ratings[5] = {999, 1000, 1150, 1299, 1300};
+  ForEachMove(150, [&](const Position& pos, Move m) {
+    const int from = MoveFrom(m), to = MoveTo(m);
+    const int df = FileOf(from) - FileOf(to), dr = RankOf(from) - RankOf(to);
+    if (pos.board[to] == NO_PIECE || (df < 0 ? -df : df) + (dr < 0 ? -dr : dr) > 4) return;
+    total++;
+    for (int i = 0; i < 5; i++) {
+      Limit(ratings[i]);
+      drops[i] += SkipForStrength(pos, 6, 4, SOURCE_GOOD_CAPTURE, m, 0, false);
+    }
+  });
+  ASSERT_GT(total, 300);
+  EXPECT_EQ(drops[4], 0);
+  EXPECT_LT(drops[3] * 100, total * 2);
+  EXPECT_GT(drops[2] * 100, total * 35);  // about half at 1150
+  EXPECT_LT(drops[2] * 100, total * 65);
+  EXPECT_GT(drops[1] * 100, total * 90);
+  EXPECT_GE(drops[0], drops[1]);
 }
 
 TEST_F(StrengthFixture, MovesInCheckAreSparedFrom1500) {
