@@ -1222,7 +1222,9 @@ function fillSelect(select, values, chosen) {
 function fillNewGameForm() {
   const opts = engine.options;
   const list = (name) => (opts[name] ? opts[name].values : []).map((v) => ({ value: v, label: v }));
-  fillSelect($('sel-strength'), list('Strength'), state.settings.strength);
+  // GM is no rating but the engine at full strength.
+  const levels = list('Strength').map((v) => (v.value === 'GM' ? { value: 'GM', label: 'GM (full strength)' } : v));
+  fillSelect($('sel-strength'), levels, state.settings.strength);
   fillSelect($('sel-style'), list('Style'), state.settings.style);
   fillSelect($('sel-book'), list('Book'), state.settings.book);
   fillSelect($('sel-clock'), R.TIME_CONTROLS.map((tc) => ({ value: tc.id, label: tc.label })), state.settings.clock);

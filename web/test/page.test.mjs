@@ -99,6 +99,8 @@ describe('a game on the page', () => {
     const page = await openPage(browser, server.url);
     const levels = await page.$$eval('#sel-strength option', (o) => o.map((x) => x.value));
     assert.deepEqual(levels, ['Elo800', 'Elo1000', 'Elo1200', 'Elo1400', 'Elo1600', 'Elo1800', 'Elo1900', 'Elo2000', 'GM']);
+    const gm = await page.$eval('#sel-strength option[value="GM"]', (o) => o.textContent);
+    assert.equal(gm, 'GM (full strength)');
     await newGame(page, { colour: 'w', strength: 'Elo1600', style: 'aggressive', book: 'gambit', clock: '3+2' });
     await clickMove(page, 'e2', 'e4');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length >= 2);
