@@ -15,8 +15,10 @@
 #     threads: how many it solves with "go movetime SUITE_MS" (default 200).
 # The runs take turns engine by engine within each thread count, so that a
 # change in the machine's load falls on all. Prints a table: nodes per
-# second and its ratio to the engine's one-thread rate, then tarvik's time to
-# the depth at each thread count.
+# second over all the positions, and the ratio to the engine's one-thread
+# rate as the geometric mean of the positions' own ratios; then tarvik's
+# time to the depth at each thread count. The rates are each engine's count
+# over its own reported time (see ucibench).
 set -euo pipefail
 
 threads="1 2 4 8"
@@ -59,7 +61,21 @@ run() {  # engine-path name threads go...
   local extra=()
   [ "$name" = tarvik ] && extra=(--cwd "$work" --opt Book=none)
   "$ucibench" --engine "$path" --name "$name" "${extra[@]}" --opt "Threads=$n" \
-    --opt "Hash=$hash" --fens "$fens" --go "$*" | grep '^summary'
+    --opt "Hash=$hash" --fens "$fens" --go "$*" >"$work/out"
+  # The per-position rates of the rate runs, for the ratios.
+  [ -z "${RATES:-}" ] ||
+    grep '^pos' "$work/out" | awk '{ for (i = 1; i < NF; i++) if ($i == "nps") print $(i + 1) }' \
+      >"$work/$name.$n.nps"
+  grep '^summary' "$work/out"
+}
+
+# The geometric mean over the positions of the engine's rate at n threads
+# over its rate at one: each position weighs the same, whatever its own rate
+# and however soon the engine ends its search there (a mate found early ends
+# some searches before the movetime, and sooner with more threads).
+ratio() {  # name threads
+  paste "$work/$1.1.nps" "$work/$1.$2.nps" |
+    awk '$1 > 0 && $2 > 0 { s += log($2 / $1); n++ } END { printf "%.2f", n ? exp(s / n) : 0 }'
 }
 
 echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), Hash $hash"
@@ -71,7 +87,7 @@ for n in $threads; do
   for name in "${names[@]}"; do
     path=$tarvik
     [ $i -gt 0 ] && path=${others[$((i - 1))]}
-    line=$(run "$path" "$name" "$n" movetime "$movetime")
+    line=$(RATES=1 run "$path" "$name" "$n" movetime "$movetime")
     rate[$name,$n]=$(field nps <<<"$line")
     echo "threads $n $line"
     i=$((i + 1))
@@ -95,14 +111,8 @@ for n in $threads; do printf '%8s' "T$n/T1"; done
 echo
 for name in "${names[@]}"; do
   printf '%-16s' "$name"
-  first=""
-  for n in $threads; do
-    printf '%14s' "${rate[$name,$n]}"
-    [ -n "$first" ] || first=${rate[$name,$n]}
-  done
-  for n in $threads; do
-    printf '%8.2f' "$(awk -v a="${rate[$name,$n]}" -v b="$first" 'BEGIN { print a / b }')"
-  done
+  for n in $threads; do printf '%14s' "${rate[$name,$n]}"; done
+  for n in $threads; do printf '%8s' "$(ratio "$name" "$n")"; done
   echo
 done
 printf '\ntarvik, time to depth %s over the positions (ms):' "$depth"

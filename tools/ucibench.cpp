@@ -16,9 +16,14 @@
 //   summary NAME ready_ms 12 positions 10 max_wall_ms 1003 mean_wall_ms 1001
 //           max_newgame_ms 1 nodes 29991230 nps 2996127 max_depth 14 min_depth 11
 //           [solved 7 of 10]
-// nps in the summary is all nodes over all the go commands' wall time, the
-// same measure for every engine. Exits 1 when the engine fails or is late
-// past the timeout.
+// nodes are those of the last info line that gave a count, and nps is that
+// count over the search time the same line gave ("time"), summed over the
+// positions in the summary: the engine's own clock at its own count. Some
+// engines report the count at the end of the search, others only when an
+// iteration ends, long before a movetime runs out; the count over the wall
+// time to "bestmove" would credit the latter with the nodes of the finished
+// iterations only. A line with no time falls back to the wall time. Exits 1
+// when the engine fails or is late past the timeout.
 #include <poll.h>
 
 #include <cstdio>
@@ -146,10 +151,11 @@ std::string NextLine(Engine& e, int64_t deadline) {
   return e.lines[e.next++];
 }
 
-// What the info lines of a search said last: depth, nodes and the score
-// ("cp" or "mate" and its value).
+// What the info lines of a search said last: depth, nodes, the time of the
+// line that gave the nodes (-1 when it gave none) and the score ("cp" or
+// "mate" and its value).
 struct InfoFields {
-  int64_t depth = 0, nodes = 0;
+  int64_t depth = 0, nodes = 0, nodes_time = -1;
   std::string score_kind;
   int score = 0;
 };
@@ -165,13 +171,20 @@ std::string WaitFor(Engine& e, const std::string& word, int timeout_ms, InfoFiel
     // not the score).
     std::istringstream words(line);
     std::string w;
+    int64_t time = -1;
+    bool gave_nodes = false;
     while (words >> w) {
       if (w == "depth") words >> info->depth;
-      if (w == "nodes") words >> info->nodes;
+      if (w == "time") words >> time;
+      if (w == "nodes") {
+        words >> info->nodes;
+        gave_nodes = true;
+      }
       if (w == "score" && line.find("bound") == std::string::npos)
         words >> info->score_kind >> info->score;
       if (w == "string" || w == "pv") break;
     }
+    if (gave_nodes) info->nodes_time = time;
   }
 }
 
@@ -202,7 +215,7 @@ int main(int argc, char** argv) {
   const int64_t ready_ms = MonotonicMs() - options_start;
   std::printf("ready_ms %lld\n", (long long)ready_ms);
 
-  int64_t total_wall = 0, total_nodes = 0, max_wall = 0, max_newgame = 0;
+  int64_t total_wall = 0, total_nodes = 0, total_time = 0, max_wall = 0, max_newgame = 0;
   int64_t max_depth = 0, min_depth = 1 << 30;
   int asked = 0, solved = 0;
   for (size_t i = 0; i < fens.size(); i++) {
@@ -217,7 +230,8 @@ int main(int argc, char** argv) {
     Send(e, "go " + s.go);
     const std::string best = WaitFor(e, "bestmove", s.timeout_ms, &info);
     const int64_t wall = MonotonicMs() - go_start;
-    const int64_t nps = wall > 0 ? info.nodes * 1000 / wall : 0;
+    const int64_t time = info.nodes_time >= 0 ? info.nodes_time : wall;
+    const int64_t nps = time > 0 ? info.nodes * 1000 / time : 0;
     std::istringstream words(best);
     std::string word, move;
     words >> word >> move;
@@ -235,6 +249,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     total_wall += wall;
     total_nodes += info.nodes;
+    total_time += time;
     if (wall > max_wall) max_wall = wall;
     if (newgame_ms > max_newgame) max_newgame = newgame_ms;
     if (info.depth > max_depth) max_depth = info.depth;
@@ -250,7 +265,7 @@ int main(int argc, char** argv) {
       "max_newgame_ms %lld nodes %lld nps %lld max_depth %lld min_depth %lld",
       s.engine.name.c_str(), (long long)ready_ms, (long long)n, (long long)max_wall,
       (long long)(total_wall / n), (long long)max_newgame, (long long)total_nodes,
-      (long long)(total_wall > 0 ? total_nodes * 1000 / total_wall : 0), (long long)max_depth,
+      (long long)(total_time > 0 ? total_nodes * 1000 / total_time : 0), (long long)max_depth,
       (long long)min_depth);
   if (asked > 0) std::printf(" solved %d of %d", solved, asked);
   std::printf("\n");
