@@ -1,5 +1,6 @@
 #include "search/threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -49,6 +50,12 @@ bool SkipsDepth(int index, int plies) {
   return ((plies + SkipPhase[i]) / SkipSize[i]) % 2 != 0;
 }
 
+// The first depth (depth units) from depth on that helper index searches.
+int HelperDepthFrom(int index, int depth) {
+  while (SkipsDepth(index, depth / DEPTH_UNIT)) depth += DEPTH_UNIT;
+  return depth;
+}
+
 // One helper's search: iterative deepening like the main searcher's, over
 // the depths its skip pattern leaves it, with no clock, input or report of
 // its own. It ends when the main search raises the stop flag.
@@ -60,8 +67,7 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
   StartEvalCache();
   me.finished_depth = 0;
   int previous = 0;
-  me.root_depth = DEPTH_UNIT;
-  while (SkipsDepth(index, me.root_depth / DEPTH_UNIT)) me.root_depth += DEPTH_UNIT;
+  me.root_depth = HelperDepthFrom(index, DEPTH_UNIT);
   while (me.root_depth <= depth_cap) {
     const int score = AspirationSearch(pos, previous, ThisSearcher.root_line);
     if (SearchAborted()) break;
@@ -73,9 +79,7 @@ void HelperSearch(Position& pos, int index, int depth_cap) {
     // The next depth of its pattern, but never one the main search has
     // already passed.
     const int main_depth = MainIterationDepth.load(std::memory_order_relaxed);
-    me.root_depth += DEPTH_UNIT;
-    if (me.root_depth < main_depth) me.root_depth = main_depth;
-    while (SkipsDepth(index, me.root_depth / DEPTH_UNIT)) me.root_depth += DEPTH_UNIT;
+    me.root_depth = HelperDepthFrom(index, std::max(me.root_depth + DEPTH_UNIT, main_depth));
   }
   StopEvalCache();
 }
