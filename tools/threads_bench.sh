@@ -62,10 +62,6 @@ run() {  # engine-path name threads go...
   [ "$name" = tarvik ] && extra=(--cwd "$work" --opt Book=none)
   "$ucibench" --engine "$path" --name "$name" "${extra[@]}" --opt "Threads=$n" \
     --opt "Hash=$hash" --fens "$fens" --go "$*" >"$work/out"
-  # The per-position rates of the rate runs, for the ratios.
-  [ -z "${RATES:-}" ] ||
-    grep '^pos' "$work/out" | awk '{ for (i = 1; i < NF; i++) if ($i == "nps") print $(i + 1) }' \
-      >"$work/$name.$n.nps"
   grep '^summary' "$work/out"
 }
 
@@ -87,8 +83,10 @@ for n in $threads; do
   for name in "${names[@]}"; do
     path=$tarvik
     [ $i -gt 0 ] && path=${others[$((i - 1))]}
-    line=$(RATES=1 run "$path" "$name" "$n" movetime "$movetime")
+    line=$(run "$path" "$name" "$n" movetime "$movetime")
     rate[$name,$n]=$(field nps <<<"$line")
+    # The run's per-position rates, for the ratios.
+    grep '^pos' "$work/out" | field nps >"$work/$name.$n.nps"
     echo "threads $n $line"
     i=$((i + 1))
   done
